@@ -1,0 +1,141 @@
+#include "SornProcessor.h"
+
+#include "Parameters.h"
+#include "engine/SmootherTarget.h"
+
+namespace
+{
+constexpr double defaultSampleRate = 48000.0;
+constexpr int defaultBlockSize = 512;
+
+float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
+
+// A non-finite value from a host must not reach the audio path.
+float finiteOr (const std::atomic<float>* value, float fallback) noexcept
+{
+    const float v = value->load (std::memory_order_relaxed);
+    return std::isfinite (v) ? v : fallback;
+}
+} // namespace
+
+SornProcessor::SornProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "ZEMSORN", createParameterLayout()),
+      presetManager (parameters, createFactoryPresets())
+{
+    pressValue = parameters.getRawParameterValue (ParamIds::press);
+    makeupValue = parameters.getRawParameterValue (ParamIds::makeup);
+    characterValue = parameters.getRawParameterValue (ParamIds::character);
+    warmthValue = parameters.getRawParameterValue (ParamIds::warmth);
+    toneValue = parameters.getRawParameterValue (ParamIds::tone);
+    mixValue = parameters.getRawParameterValue (ParamIds::mix);
+    outputValue = parameters.getRawParameterValue (ParamIds::output);
+    hpfValue = parameters.getRawParameterValue (ParamIds::hpf);
+
+    presetManager.excludedIds = { ParamIds::view, ParamIds::output };
+
+    engine.prepare (defaultSampleRate, 2, defaultBlockSize);
+    updateLatency();
+}
+
+const juce::String SornProcessor::getName() const
+{
+    return "ZEM-SORN";
+}
+
+void SornProcessor::updateLatency()
+{
+    setLatencySamples (juce::roundToInt (engine.getLatencyInSamples()));
+}
+
+void SornProcessor::readParameters() noexcept
+{
+    auto& p = engine.params;
+    p.press = finiteOr (pressValue, p.press * 100.0f) * 0.01f;
+    p.makeupDb = finiteOr (makeupValue, p.makeupDb);
+    p.character = juce::roundToInt (finiteOr (characterValue, static_cast<float> (p.character)));
+    p.warmth = finiteOr (warmthValue, p.warmth * 100.0f) * 0.01f;
+    p.tone = finiteOr (toneValue, p.tone);
+    p.mix = finiteOr (mixValue, p.mix * 100.0f) * 0.01f;
+    p.outputDb = finiteOr (outputValue, p.outputDb);
+    p.hpfOn = finiteOr (hpfValue, p.hpfOn ? 1.0f : 0.0f) > 0.5f;
+}
+
+void SornProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    // Start at the current settings, not at whatever the last block saw.
+    readParameters();
+    engine.prepare (sampleRate, std::max (1, getTotalNumOutputChannels()), std::max (1, samplesPerBlock));
+    updateLatency();
+}
+
+void SornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numChannels = std::min (getTotalNumOutputChannels(), buffer.getNumChannels());
+    const int numSamples = buffer.getNumSamples();
+
+    for (int c = getTotalNumInputChannels(); c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, numSamples);
+
+    if (numChannels < 1 || numSamples < 1)
+        return;
+
+    readParameters();
+    const auto& p = engine.params;
+
+    setSmootherTarget (engine.makeupGain, dbToGain (p.makeupDb));
+    setSmootherTarget (engine.outputGain, dbToGain (p.outputDb));
+    setSmootherTarget (engine.mixAmount, p.mix);
+    setSmootherTarget (engine.warmthAmount, p.warmth);
+
+    const float tilt = juce::jlimit (-5.0f, 5.0f, p.tone) * 1.2f;
+    engine.toneHighGainMinusOne = std::pow (10.0f, tilt * 0.5f * 0.05f) - 1.0f;
+    engine.toneLowGainMinusOne = std::pow (10.0f, -tilt * 0.5f * 0.05f) - 1.0f;
+
+    const int blockLength = engine.getMaxBlockSize();
+    float* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int start = 0; start < numSamples; start += blockLength)
+    {
+        float* section[2] = { channels[0] + start, numChannels >= 2 ? channels[1] + start : nullptr };
+        engine.process (section, numChannels, std::min (blockLength, numSamples - start));
+    }
+}
+
+int SornProcessor::getNumPrograms()
+{
+    return static_cast<int> (presetManager.factoryPresets.size());
+}
+
+void SornProcessor::setCurrentProgram (int index)
+{
+    presetManager.applyFactoryPreset (index);
+}
+
+const juce::String SornProcessor::getProgramName (int index)
+{
+    if (index < 0 || index >= getNumPrograms())
+        return {};
+
+    return presetManager.factoryPresets[static_cast<size_t> (index)].name;
+}
+
+bool SornProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& in = layouts.getMainInputChannelSet();
+    const auto& out = layouts.getMainOutputChannelSet();
+
+    if (in != out)
+        return false;
+
+    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SornProcessor();
+}
