@@ -8,7 +8,6 @@ packages=(
     libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
-    libgl-dev libgtk-3-dev
     libflac-dev libvorbis-dev libogg-dev
     lv2-dev lilv-utils
     libgtest-dev libgmock-dev libbenchmark-dev
