@@ -8,7 +8,7 @@ namespace PresetFile
 {
 std::unique_ptr<juce::XmlElement> read (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! file.existsAsFile() || file.getSize() > maxBytes)
         return {};
 
     juce::FileInputStream in (file);
