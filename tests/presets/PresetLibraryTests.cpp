@@ -68,7 +68,7 @@ TEST_F (PresetFolder, ListsOnlyPresetFilesSortedWithoutRegardToCase)
                                                    "take.2.zemp", "Vox10.zemp", "Vox9.zemp" }));
 }
 
-TEST_F (PresetFolder, ListingOfTheSpecExampleFolder)
+TEST_F (PresetFolder, ListsMixedCaseExtensionsAndSkipsOtherFiles)
 {
     for (const char* name : { "b.zemp", "A.zemp", "a b.ZEMP", "notes.txt" })
         writeFile (name, presetText (""));
