@@ -49,12 +49,21 @@ fi
 echo "renderer: $renderer"
 echo "input:    ${seconds} s, stereo, ${rate} Hz, 16-bit WAV"
 
-times=()
+# Wall-clock time is what a user waits; CPU time (user + system) shows the
+# cost apart from other load on the machine.
+walls=()
+cpus=()
 for ((i = 1; i <= runs; i++)); do
-    elapsed="$( { /usr/bin/time -f '%e' "$renderer" -q --force -o "$output" "$input"; } 2>&1 | tail -n 1 )"
-    times+=("$elapsed")
-    printf 'run %d: %s s, %.0fx real time\n' "$i" "$elapsed" "$(echo "$seconds / $elapsed" | bc -l)"
+    read -r wall user system < <( { /usr/bin/time -f '%e %U %S' "$renderer" -q --force -o "$output" "$input"; } 2>&1 | tail -n 1 )
+    cpu="$(echo "$user + $system" | bc -l)"
+    walls+=("$wall")
+    cpus+=("$cpu")
+    printf 'run %d: %s s wall (%.0fx real time), %.2f s CPU (%.0fx)\n' "$i" "$wall" "$(echo "$seconds / $wall" | bc -l)" \
+        "$cpu" "$(echo "$seconds / $cpu" | bc -l)"
 done
 
-median="$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
-printf 'median: %s s for %d s of audio = %.0fx real time\n' "$median" "$seconds" "$(echo "$seconds / $median" | bc -l)"
+median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+wall="$(median "${walls[@]}")"
+cpu="$(median "${cpus[@]}")"
+printf 'median wall: %s s for %d s of audio = %.0fx real time\n' "$wall" "$seconds" "$(echo "$seconds / $wall" | bc -l)"
+printf 'median CPU:  %.2f s for %d s of audio = %.0fx real time\n' "$cpu" "$seconds" "$(echo "$seconds / $cpu" | bc -l)"

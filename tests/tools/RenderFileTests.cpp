@@ -2,6 +2,7 @@
 
 #include "RenderTestSupport.h"
 
+#include "presets/PresetLibrary.h"
 #include "processor/SornProcessor.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -180,6 +181,44 @@ TEST_F (RenderFiles, PresetsAndStateGiveTheSameResultAsTheirParameters)
     const auto clamped = renderTo ("clamped.wav", { "--set", "press=250", "--set", "output=-40", path ("in.wav") });
     const auto limits = renderTo ("limits.wav", { "--set", "press=100", "--set", "output=-12", path ("in.wav") });
     EXPECT_TRUE (identical (clamped.buffer, limits.buffer));
+}
+
+TEST_F (RenderFiles, UserPresetsByFileAndByName)
+{
+    writeWav (file ("in.wav"), programme (2, rate, 1.0), rate, 32);
+
+    // Only what the file names changes; "output" is never taken from a preset.
+    file ("Hard Vox.zemp").replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                             "<ZEMPRESET product=\"ZEM-SORN\">\r\n"
+                                             "  <P id=\"press\" v=\"70.0\"/>\r\n"
+                                             "  <P id=\"character\" v=\"1.0\"/>\r\n"
+                                             "  <P id=\"mix\" v=\"80.0\"/>\r\n"
+                                             "  <P id=\"output\" v=\"-9.0\"/>\r\n"
+                                             "</ZEMPRESET>\r\n");
+
+    const auto byFile = renderTo ("file.wav", { "-p", path ("Hard Vox.zemp"), path ("in.wav") });
+    const auto bySet = renderTo ("set.wav", { "--set", "press=70", "--set", "character=1", "--set", "mix=80", path ("in.wav") });
+    EXPECT_TRUE (identical (byFile.buffer, bySet.buffer));
+
+    // Saved in the user's library (HOME is this run's own), found by name and listed.
+    {
+        SornProcessor processor;
+        PresetManager::setPlainValue (*processor.parameters.getParameter ("press"), 70.0f);
+        PresetManager::setPlainValue (*processor.parameters.getParameter ("character"), 1.0f);
+        PresetManager::setPlainValue (*processor.parameters.getParameter ("mix"), 80.0f);
+        ASSERT_TRUE (processor.presetManager.savePreset ("Render Test Vox"));
+    }
+
+    const auto byName = renderTo ("name.wav", { "-p", "Render Test Vox", path ("in.wav") });
+    EXPECT_TRUE (identical (byName.buffer, bySet.buffer));
+
+    const auto list = runRenderer ({ "--list-presets" });
+    const auto names = juce::StringArray::fromLines (list.output.trim());
+    EXPECT_GE (names.indexOf ("Render Test Vox"), 10);
+
+    for (const auto& userPreset : listUserPresets())
+        if (userPreset.getFileNameWithoutExtension() == "Render Test Vox")
+            userPreset.deleteFile();
 }
 
 TEST_F (RenderFiles, PlotIsADecodablePngOfTheChosenSize)

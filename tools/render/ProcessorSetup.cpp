@@ -2,6 +2,8 @@
 
 #include "FileChecks.h"
 
+#include "presets/PresetLibrary.h"
+
 namespace render
 {
 namespace
@@ -18,6 +20,25 @@ juce::String parameterIdList (SornProcessor& processor)
             ids.add (ranged->getParameterID());
 
     return ids.joinIntoString (", ");
+}
+
+// A restore that takes the block always sets the preset name; one that
+// refuses it leaves everything alone. An impossible name tells them apart.
+bool restoreState (SornProcessor& processor, const juce::MemoryBlock& block)
+{
+    auto& name = processor.presetManager.currentName;
+    const auto previous = name;
+    name = juce::String::charToString (juce::juce_wchar (1));
+
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+
+    if (name == juce::String::charToString (juce::juce_wchar (1)))
+    {
+        name = previous;
+        return false;
+    }
+
+    return true;
 }
 
 int factoryIndexOf (const SornProcessor& processor, const juce::String& name)
@@ -42,32 +63,25 @@ Outcome loadStateFile (SornProcessor& processor, const juce::File& file)
     if (file.isDirectory())
         return Outcome::input ("state file " + shown + ": is a folder");
 
+    juce::MemoryBlock block;
+
     if (file.getSize() > maxStateFileBytes)
         return Outcome::input ("state file " + shown + ": not a ZEM-SORN state");
 
-    juce::MemoryBlock block;
     if (! file.loadFileAsData (block))
         return Outcome::input ("state file " + shown + ": cannot be read");
 
-    const auto size = static_cast<int> (block.getSize());
-    const auto stateType = processor.parameters.state.getType().toString();
-
     // The host's binary block, or the same XML saved as text.
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), size))
-    {
-        if (! xml->hasTagName (stateType))
-            return Outcome::input ("state file " + shown + ": not a ZEM-SORN state");
-
-        processor.setStateInformation (block.getData(), size);
+    if (restoreState (processor, block))
         return Outcome::success();
-    }
 
-    if (auto xml = juce::parseXML (block.toString()); xml != nullptr && xml->hasTagName (stateType))
+    if (auto xml = juce::parseXML (block.toString()))
     {
         juce::MemoryBlock binary;
         juce::AudioProcessor::copyXmlToBinary (*xml, binary);
-        processor.setStateInformation (binary.getData(), static_cast<int> (binary.getSize()));
-        return Outcome::success();
+
+        if (restoreState (processor, binary))
+            return Outcome::success();
     }
 
     return Outcome::input ("state file " + shown + ": not a ZEM-SORN state");
@@ -75,12 +89,38 @@ Outcome loadStateFile (SornProcessor& processor, const juce::File& file)
 
 Outcome applyPreset (SornProcessor& processor, const juce::String& nameOrFile)
 {
+    auto& presets = processor.presetManager;
+
     // Factory names win, as in the preset list.
     if (const int index = factoryIndexOf (processor, nameOrFile); index >= 0)
     {
-        processor.presetManager.applyFactoryPreset (index);
+        presets.applyFactoryPreset (index);
         return Outcome::success();
     }
+
+    const auto file = fileFromArgument (nameOrFile);
+    const bool namesAFile = file.exists() || nameOrFile.endsWithIgnoreCase (".zemp")
+                            || nameOrFile.containsChar ('/') || nameOrFile.containsChar ('\\');
+
+    if (namesAFile)
+    {
+        if (! file.exists())
+            return Outcome::input ("preset file " + file.getFullPathName() + ": no such file");
+
+        if (file.isDirectory())
+            return Outcome::input ("preset file " + file.getFullPathName() + ": is a folder");
+
+        if (! presets.loadPresetFile (file))
+            return Outcome::input ("preset file " + file.getFullPathName() + ": not a ZEM-SORN preset");
+
+        return Outcome::success();
+    }
+
+    for (const auto& userPreset : listUserPresets())
+        if (userPreset.getFileNameWithoutExtension() == nameOrFile)
+            return presets.loadPresetFile (userPreset)
+                       ? Outcome::success()
+                       : Outcome::input ("preset file " + userPreset.getFullPathName() + ": not a ZEM-SORN preset");
 
     return Outcome::usage ("unknown preset '" + nameOrFile + "' (see --list-presets)");
 }
@@ -120,6 +160,9 @@ juce::StringArray listPresetNames (SornProcessor& processor)
 
     for (const auto& preset : processor.presetManager.factoryPresets)
         names.add (preset.name);
+
+    for (const auto& file : listUserPresets())
+        names.add (file.getFileNameWithoutExtension());
 
     return names;
 }
