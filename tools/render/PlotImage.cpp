@@ -86,7 +86,8 @@ void drawDbGrid (juce::Graphics& g, juce::Rectangle<int> panel, float topDb, flo
 {
     g.setFont (12.0f);
 
-    for (float db = topDb; db >= bottomDb - 0.01f; db -= step)
+    // Lines on whole multiples of the step, so 0 dB always gets one.
+    for (float db = std::floor (topDb / step) * step; db >= bottomDb - 0.01f; db -= step)
     {
         const float y = yFor (db, topDb, bottomDb, panel);
         g.setColour (gridColour);
