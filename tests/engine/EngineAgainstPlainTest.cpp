@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using namespace enginetest;
 
 namespace
@@ -103,7 +105,9 @@ TEST_P (EngineAgainstPlain, SameOutputWithinRounding)
     EXPECT_GT (peak, 0.5f);
     EXPECT_LE (worst, 1e-5f) << sc.name << " on " << vectorPathName (path) << ": largest difference " << worst;
     EXPECT_LE (worstGr, 1e-3f);
-    RecordProperty ("largest_difference", std::to_string (worst));
+    std::ostringstream largest;
+    largest << worst;
+    RecordProperty ("largest_difference", largest.str());
 }
 
 const Scenario scenarios[] = {
