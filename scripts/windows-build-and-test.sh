@@ -10,7 +10,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZEM_WINDOWS_BUILD_DIR:-$root/build-windows}"
 linux_build="${ZEM_BUILD_DIR:-$root/build}"
-config=Release
+# The Linux build's optimisation (-O2), without the debug info: MinGW's is
+# large and slow to link.
+config=RelWithDebInfo
 # Largest accepted difference between the Linux and the Windows render; both
 # run the same float code, only the C library's maths may differ in the last bit.
 tolerance="${ZEM_RENDER_TOLERANCE:-1e-5}"
@@ -31,6 +33,8 @@ cmake -S "$root" -B "$build" -G Ninja \
     -DZEM_WINDOWS_DEPS="$build/deps/prefix" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows-wine.sh;$build/wine/prefix" \
     -DCMAKE_BUILD_TYPE=$config \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
     -DZEM_BUILD_BENCHMARKS=OFF > "$build/configure.log" || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" --parallel 2
 
@@ -105,7 +109,14 @@ step "stand-alone app on the virtual display"
 "$root/scripts/windows-stand-alone-check.sh" "$prefix" "$app" "$build/standalone-window.png"
 
 step "unit tests under Wine"
+# Left out under Wine, with the reason:
+# - the preset library tests' fixture (PresetFolder.*, and PresetFileSafety
+#   tests that use it) refuses to run unless HOME is the Linux test runner's
+#   /tmp/zem-test-home-* folder; on Windows the user's folders come from the
+#   shell (here inside the throw-away Wine prefix), and XDG folders do not exist.
+skipped='^(PresetFolder\.|PresetFileSafety\.(RefusesFilesThatAreNotSafePresetDocuments|RefusesMissingFilesAndFolders|AcceptsHarmlessVariations|FolderThatCannotBeCreatedFailsQuietly|TargetThatIsAFolderIsNotReplaced)$)'
+echo "left out under Wine: $skipped"
 cd "$build"
-ctest --output-on-failure --parallel 2
+ctest --output-on-failure --parallel 2 -E "$skipped"
 
 step "done in $((SECONDS - started)) s"

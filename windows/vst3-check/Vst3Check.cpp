@@ -64,6 +64,9 @@ int checkComponent (IPluginFactory& factory, const PClassInfo& info)
     if (processor.ptr->setupProcessing (setup) != kResultOk)
         return fail ("setupProcessing refused");
 
+    // Hosts switch on the buses they use; JUCE leaves inactive ones silent.
+    component.ptr->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+    component.ptr->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
     component.ptr->setActive (true);
     processor.ptr->setProcessing (true);
     std::printf ("vst3 check: latency %u samples\n", processor.ptr->getLatencySamples());
