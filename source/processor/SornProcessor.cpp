@@ -48,6 +48,7 @@ const juce::String SornProcessor::getName() const
 void SornProcessor::updateLatency()
 {
     setLatencySamples (juce::roundToInt (engine.getLatencyInSamples()));
+    bypass.prepare (engine.getSampleRate(), engine.getNumChannels(), engine.getMaxBlockSize(), getLatencySamples());
 }
 
 void SornProcessor::readParameters() noexcept
@@ -102,8 +103,19 @@ void SornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (int start = 0; start < numSamples; start += blockLength)
     {
         float* section[2] = { channels[0] + start, numChannels >= 2 ? channels[1] + start : nullptr };
-        engine.process (section, numChannels, std::min (blockLength, numSamples - start));
+        const int length = std::min (blockLength, numSamples - start);
+        bypass.pushDry (section, numChannels, length);
+        engine.process (section, numChannels, length);
+        bypass.mix (section, numChannels, length);
     }
+}
+
+// The engine keeps running so that leaving bypass meets settled envelopes.
+void SornProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    bypass.setBypassed (true);
+    processBlock (buffer, midi);
+    bypass.setBypassed (false);
 }
 
 int SornProcessor::getNumPrograms()
