@@ -31,7 +31,10 @@ float SornEngine::getLatencyInSamples() const noexcept
 
 void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
 {
-    sampleRate = newSampleRate;
+    // A rate of zero or a non-finite rate would turn every coefficient into NaN.
+    if (std::isfinite (newSampleRate) && newSampleRate > 0.0)
+        sampleRate = newSampleRate;
+
     numChannels = juce::jlimit (1, 2, channels);
     maxBlockSize = std::max (blockSize, 16);
 
@@ -152,6 +155,9 @@ void SornEngine::process (float* const* channelData, int channels, int samples) 
 
     applyWarmth (C, N);
 
+    // Stays 0 for finite output, becomes NaN for any Inf or NaN (std::max would skip a NaN).
+    float nonFinite = 0.0f;
+
     for (int c = 0; c < C; ++c)
     {
         auto gainRamp = outputGain;
@@ -160,15 +166,17 @@ void SornEngine::process (float* const* channelData, int channels, int samples) 
 
         for (int i = 0; i < N; ++i)
         {
-            dst[i] = gainRamp.getNextValue() * src[i];
-            outputMax = std::max (outputMax, std::abs (dst[i]));
+            const float y = gainRamp.getNextValue() * src[i];
+            dst[i] = y;
+            nonFinite += y - y;
+            outputMax = std::max (outputMax, std::abs (y));
         }
     }
 
     outputGain.skip (N);
 
     // Overflow from absurd but finite input: drop the block and start clean.
-    if (! std::isfinite (outputMax) || ! std::isfinite (grMax) || ! signalStateIsFinite())
+    if (nonFinite != 0.0f || ! std::isfinite (outputMax) || ! std::isfinite (grMax) || ! signalStateIsFinite())
     {
         for (int c = 0; c < C; ++c)
             std::fill (channelData[c], channelData[c] + N, 0.0f);

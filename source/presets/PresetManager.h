@@ -1,8 +1,11 @@
 #pragma once
 
 #include "FactoryPresets.h"
+#include "PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
 
 // Factory presets, the user's preset library and the current preset name.
 class PresetManager
@@ -14,8 +17,17 @@ public:
     bool isExcluded (const juce::String& id) const;
     void applyFactoryPreset (int index);
 
+    bool loadPresetFile (const juce::File& file);
+    bool savePreset (const juce::String& typedName);
+    void stepPreset (int delta);
+    int indexOfCurrentPreset (const juce::Array<juce::File>& userFiles) const;
+
     juce::StringArray excludedIds;
     juce::AudioProcessorValueTreeState& parameters;
     const std::vector<FactoryPreset> factoryPresets;
     juce::String currentName { "Default" };
+
+private:
+    std::unique_ptr<juce::XmlElement> createPresetXml() const;
+    int numFactoryPresets() const noexcept { return static_cast<int> (factoryPresets.size()); }
 };

@@ -1,6 +1,7 @@
 #include "SornProcessor.h"
 
 #include "Parameters.h"
+#include "SubBlocks.h"
 #include "engine/SmootherTarget.h"
 
 namespace
@@ -10,11 +11,12 @@ constexpr int defaultBlockSize = 512;
 
 float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
 
-// A non-finite value from a host must not reach the audio path.
-float finiteOr (const std::atomic<float>* value, float fallback) noexcept
+// Host automation can deliver NaN; the audio path then keeps the last finite value.
+void readFinite (const std::atomic<float>* source, float scale, float& destination) noexcept
 {
-    const float v = value->load (std::memory_order_relaxed);
-    return std::isfinite (v) ? v : fallback;
+    const float v = source->load (std::memory_order_relaxed);
+    if (std::isfinite (v))
+        destination = v * scale;
 }
 } // namespace
 
@@ -54,14 +56,20 @@ void SornProcessor::updateLatency()
 void SornProcessor::readParameters() noexcept
 {
     auto& p = engine.params;
-    p.press = finiteOr (pressValue, p.press * 100.0f) * 0.01f;
-    p.makeupDb = finiteOr (makeupValue, p.makeupDb);
-    p.character = juce::roundToInt (finiteOr (characterValue, static_cast<float> (p.character)));
-    p.warmth = finiteOr (warmthValue, p.warmth * 100.0f) * 0.01f;
-    p.tone = finiteOr (toneValue, p.tone);
-    p.mix = finiteOr (mixValue, p.mix * 100.0f) * 0.01f;
-    p.outputDb = finiteOr (outputValue, p.outputDb);
-    p.hpfOn = finiteOr (hpfValue, p.hpfOn ? 1.0f : 0.0f) > 0.5f;
+    readFinite (pressValue, 0.01f, p.press);
+    readFinite (makeupValue, 1.0f, p.makeupDb);
+    readFinite (warmthValue, 0.01f, p.warmth);
+    readFinite (toneValue, 1.0f, p.tone);
+    readFinite (mixValue, 0.01f, p.mix);
+    readFinite (outputValue, 1.0f, p.outputDb);
+
+    const float character = characterValue->load (std::memory_order_relaxed);
+    if (std::isfinite (character))
+        p.character = juce::roundToInt (character);
+
+    const float hpf = hpfValue->load (std::memory_order_relaxed);
+    if (std::isfinite (hpf))
+        p.hpfOn = hpf > 0.5f;
 }
 
 void SornProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
@@ -97,17 +105,14 @@ void SornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     engine.toneHighGainMinusOne = std::pow (10.0f, tilt * 0.5f * 0.05f) - 1.0f;
     engine.toneLowGainMinusOne = std::pow (10.0f, -tilt * 0.5f * 0.05f) - 1.0f;
 
-    const int blockLength = engine.getMaxBlockSize();
     float* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int start = 0; start < numSamples; start += blockLength)
-    {
+    forEachSubBlock (numSamples, engine.getMaxBlockSize(), [&] (int start, int length) {
         float* section[2] = { channels[0] + start, numChannels >= 2 ? channels[1] + start : nullptr };
-        const int length = std::min (blockLength, numSamples - start);
         bypass.pushDry (section, numChannels, length);
         engine.process (section, numChannels, length);
         bypass.mix (section, numChannels, length);
-    }
+    });
 }
 
 // The engine keeps running so that leaving bypass meets settled envelopes.

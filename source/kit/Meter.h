@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace zem
+{
+// Linear gain to the meter's 0..1 scale over a floor in dB.
+float meterProportion (float gain, float floorDb);
+
+// Vertical segmented bar meter with a caption; shows values its owner has already scaled to 0..1.
+class Meter : public juce::Component
+{
+public:
+    enum Kind
+    {
+        signal = 0,
+        gainReduction = 1
+    };
+
+    Meter (int kind, juce::String label);
+
+    // Repaints only when level or peak moves by more than 0.004.
+    void setLevels (float newLevel, float newPeak);
+
+    void paint (juce::Graphics& g) override;
+
+    float getLevel() const noexcept { return level; }
+    float getPeak() const noexcept { return peak; }
+
+private:
+    int kind;
+    juce::String label;
+    float level = 0.0f;
+    float peak = -1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Meter)
+};
+} // namespace zem

@@ -1,0 +1,139 @@
+#include "kit/ScaledEditor.h"
+
+#include "kit/Theme.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zem
+{
+juce::File windowSizeFile (const juce::String& productName)
+{
+    return settingsFolder().getChildFile ("window_" + productName + ".txt");
+}
+
+namespace
+{
+// Optional sign then digits up to the first other character; saturates instead of overflowing.
+juce::int64 leadingInteger (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = (p.getAndAdvance() == '-');
+
+    juce::int64 value = 0;
+    constexpr juce::int64 cap = std::numeric_limits<int>::max();
+    while (juce::CharacterFunctions::isDigit (*p))
+    {
+        value = juce::jmin (cap, value * 10 + (juce::int64) (p.getAndAdvance() - '0'));
+    }
+    return negative ? -value : value;
+}
+} // namespace
+
+int parseWindowWidth (const juce::String& text)
+{
+    const auto value = leadingInteger (text.trim());
+    return (value >= ScaledEditor::minWidth && value <= ScaledEditor::maxWidth) ? (int) value
+                                                                               : ScaledEditor::designWidth;
+}
+
+int heightForWidth (int width)
+{
+    return (int) std::nearbyint ((float) width * (float) ScaledEditor::designHeight / (float) ScaledEditor::designWidth);
+}
+
+ScaledEditor::ScaledEditor (juce::AudioProcessor& owner, juce::String product)
+    : juce::AudioProcessorEditor (owner),
+      productName (std::move (product))
+{
+    applyTheme (lookAndFeel);
+    readThemeFile();
+    applyTheme (lookAndFeel);
+
+    if (&getLookAndFeel() != &lookAndFeel)
+        setLookAndFeel (&lookAndFeel);
+}
+
+ScaledEditor::~ScaledEditor()
+{
+    shutDownFrame();
+    setLookAndFeel (nullptr);
+}
+
+void ScaledEditor::shutDownFrame()
+{
+    stopTimer();
+    if (sizeDirty)
+        writeWidth();
+}
+
+void ScaledEditor::releaseContent()
+{
+    shutDownFrame();
+    if (contentComponent != nullptr)
+        removeChildComponent (contentComponent);
+    contentComponent = nullptr;
+}
+
+void ScaledEditor::setContent (juce::Component* content)
+{
+    contentComponent = content;
+    if (content != nullptr)
+        addAndMakeVisible (content);
+
+    setResizable (true, true);
+    setResizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    getConstrainer()->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+
+    auto width = (int) designWidth;
+    const auto file = getWindowSizeFile();
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+        width = parseWindowWidth (file.loadFileAsString());
+
+    setSize (width, heightForWidth (width));
+    sizeRestored = true;
+    startTimer (timerPeriodMs);
+}
+
+void ScaledEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (palette().background);
+}
+
+void ScaledEditor::resized()
+{
+    if (contentComponent == nullptr)
+        return;
+
+    contentComponent->setBounds (0, 0, designWidth, designHeight);
+    const auto s = (float) getWidth() / (float) designWidth;
+    contentComponent->setTransform (juce::AffineTransform::scale (s, s));
+
+    if (sizeRestored)
+    {
+        sizeDirty = true;
+        saveCountdown = saveDelayTicks;
+    }
+}
+
+void ScaledEditor::timerCallback()
+{
+    tick();
+
+    if (! sizeDirty || saveCountdown <= 0)
+        return;
+
+    if (--saveCountdown > 0)
+        return;
+
+    writeWidth();
+}
+
+void ScaledEditor::writeWidth()
+{
+    getWindowSizeFile().replaceWithText (juce::String (getWidth()), false, false, "\r\n");
+    sizeDirty = false;
+}
+} // namespace zem

@@ -1,0 +1,111 @@
+#include "kit/Theme.h"
+
+#include <cmath>
+
+namespace zem
+{
+std::atomic<bool> lightTheme { false };
+
+const Palette& darkPalette()
+{
+    static const Palette p {
+        juce::Colour (0xffe9eef8), juce::Colour (0xff7c879a), juce::Colour (0xff4a5568),
+        juce::Colour (0xff1c2432), juce::Colour (0xff10151f), juce::Colour (0xff0a0d14),
+        juce::Colour (0xff1a2230), juce::Colour (0xff0b1018), juce::Colour (0xff070a10),
+        juce::Colour (0xff2b3546), juce::Colour (0xff151c28)
+    };
+    return p;
+}
+
+const Palette& lightPalette()
+{
+    static const Palette p {
+        juce::Colour (0xff121826), juce::Colour (0xff667085), juce::Colour (0xff9aa3b5),
+        juce::Colour (0xffd6dce8), juce::Colour (0xffffffff), juce::Colour (0xfff5f7fc),
+        juce::Colour (0xffdde2ec), juce::Colour (0xffeef1f7), juce::Colour (0xffe7ebf3),
+        juce::Colour (0xffc6cdda), juce::Colour (0xffdfe4ed)
+    };
+    return p;
+}
+
+const Palette& palette()
+{
+    return lightTheme.load() ? lightPalette() : darkPalette();
+}
+
+AccentPair& accents()
+{
+    static AccentPair pair;
+    return pair;
+}
+
+juce::Colour withAlpha (juce::Colour colour, float alpha)
+{
+    // nearbyint keeps ties to even, so 0.22 gives 56 and 0.18 gives 46.
+    const auto byte = alpha <= 0.0f ? 0 : (alpha >= 1.0f ? 255 : (int) std::nearbyint (alpha * 255.0f));
+    return colour.withAlpha ((juce::uint8) byte);
+}
+
+juce::File settingsFolder()
+{
+    // Without a documents folder the same two folders hang below an empty base path.
+    const auto folder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                            .getChildFile ("KARNWORKS")
+                            .getChildFile ("ZEM");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File themeFile()
+{
+    return settingsFolder().getChildFile ("theme.txt");
+}
+
+void readThemeFile()
+{
+    const auto file = themeFile();
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return;
+
+    lightTheme.store (file.loadFileAsString().trim().equalsIgnoreCase ("light"));
+}
+
+void writeThemeFile()
+{
+    themeFile().replaceWithText (lightTheme.load() ? "light" : "dark", false, false, "\r\n");
+}
+
+void applyTheme (juce::LookAndFeel& lf)
+{
+    const bool light = lightTheme.load();
+    const auto& p = palette();
+    const auto& a = accents();
+    const auto menuBackground = light ? juce::Colour (0xffffffff) : juce::Colour (0xff0b1018);
+
+    lf.setColour (juce::PopupMenu::backgroundColourId, menuBackground);
+    lf.setColour (juce::PopupMenu::textColourId, p.text);
+    lf.setColour (juce::PopupMenu::highlightedBackgroundColourId, withAlpha (a.accent1, light ? 0.18f : 0.22f));
+    lf.setColour (juce::PopupMenu::highlightedTextColourId, p.text);
+    lf.setColour (juce::PopupMenu::headerTextColourId, p.textSecondary);
+    lf.setColour (juce::Label::textColourId, p.text);
+    lf.setColour (juce::TextEditor::textColourId, p.text);
+    lf.setColour (juce::TextEditor::backgroundColourId, p.fieldBackground);
+    lf.setColour (juce::TextEditor::outlineColourId, p.outline);
+    lf.setColour (juce::TextEditor::focusedOutlineColourId, a.accent1);
+    lf.setColour (juce::TextEditor::highlightColourId, a.accent1.withAlpha ((juce::uint8) 0x59));
+    lf.setColour (juce::CaretComponent::caretColourId, a.accent1);
+    lf.setColour (juce::TextButton::textColourOffId, p.text);
+    lf.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffffff));
+    lf.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+    lf.setColour (juce::AlertWindow::backgroundColourId, menuBackground);
+    lf.setColour (juce::AlertWindow::textColourId, p.text);
+    lf.setColour (juce::AlertWindow::outlineColourId, a.accent1);
+}
+
+void repaintTree (juce::Component& component)
+{
+    component.repaint();
+    for (auto* child : component.getChildren())
+        repaintTree (*child);
+}
+} // namespace zem

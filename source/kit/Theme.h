@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+namespace zem
+{
+// Process-wide theme switch: true is light, false is dark. Paint routines read it every time.
+extern std::atomic<bool> lightTheme;
+
+struct Palette
+{
+    juce::Colour text;
+    juce::Colour textSecondary;
+    juce::Colour textMuted;
+    juce::Colour outline;
+    juce::Colour panelTop;
+    juce::Colour panelBottom;
+    juce::Colour trackOff;
+    juce::Colour fieldBackground;
+    juce::Colour background;
+    juce::Colour tickOff;
+    juce::Colour arcTrack;
+};
+
+// The palette of the current theme; cheap enough to call inside every paint.
+const Palette& palette();
+const Palette& darkPalette();
+const Palette& lightPalette();
+
+struct AccentPair
+{
+    juce::Colour accent1 { 0xff24c9ff };
+    juce::Colour accent2 { 0xffb46bff };
+};
+
+// The one accent pair of the process; an application overwrites it before its first paint.
+AccentPair& accents();
+
+// documents/KARNWORKS/ZEM, created (with parents) on every call.
+juce::File settingsFolder();
+
+juce::File themeFile();
+void readThemeFile();
+void writeThemeFile();
+
+// Copies palette and accents into the look-and-feel's colour table.
+void applyTheme (juce::LookAndFeel& lookAndFeel);
+
+// Repaints the component and every descendant, depth first.
+void repaintTree (juce::Component& component);
+
+// Colour with its alpha byte set to the nearest byte of alpha (clamped to 0..1).
+juce::Colour withAlpha (juce::Colour colour, float alpha);
+} // namespace zem

@@ -1,0 +1,61 @@
+#include "GuardedXml.h"
+
+#include <cstring>
+#include <limits>
+
+namespace GuardedXml
+{
+namespace
+{
+bool isAcceptable (const juce::String& text)
+{
+    int tags = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (p.getAndAdvance() != '<')
+            continue;
+
+        if (++tags > maxTags)
+            return false;
+
+        if (*p == '!')
+        {
+            const bool comment = p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0;
+            const bool cdata = p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0;
+
+            if (! comment && ! cdata)
+                return false;
+        }
+    }
+
+    return true;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+{
+    if (text.isEmpty() || ! isAcceptable (text))
+        return {};
+
+    return juce::parseXML (text);
+}
+
+juce::String decodeUtf8 (const void* data, size_t numBytes)
+{
+    auto* bytes = static_cast<const char*> (data);
+
+    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+
+    if (numBytes == 0 || numBytes > static_cast<size_t> (std::numeric_limits<int>::max())
+        || std::memchr (bytes, 0, numBytes) != nullptr
+        || ! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (numBytes)))
+        return {};
+
+    return juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));
+}
+} // namespace GuardedXml

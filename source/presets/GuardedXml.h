@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// XML from files and hosts is untrusted: JUCE's parser recurses once per
+// element and expands DTD entities (including external files), so both are
+// bounded or refused before the text reaches it.
+namespace GuardedXml
+{
+// Our own documents hold a dozen tags; this leaves ample room while keeping
+// the parser's recursion shallow on any thread's stack.
+inline constexpr int maxTags = 256;
+
+// Returns the document element, or nullptr when the text is not XML, holds a
+// DTD or any other "<!" construct than a comment or CDATA, or has more tags
+// than maxTags.
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+// Decodes UTF-8 bytes (a leading byte-order mark is dropped); empty when the
+// bytes hold a zero or are not valid UTF-8.
+juce::String decodeUtf8 (const void* data, size_t numBytes);
+} // namespace GuardedXml

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// The on-disk form of a user preset: a small XML document "*.zemp".
+namespace PresetFile
+{
+inline constexpr const char* extension = ".zemp";
+inline constexpr const char* rootTag = "ZEMPRESET";
+
+// Our files are well under a kilobyte; anything this large is not a preset
+// and is refused before it is read whole.
+inline constexpr juce::int64 maxBytes = 256 * 1024;
+
+// Our own limit is below the 255 bytes most file systems allow for a name.
+inline constexpr int maxNameBytes = 250;
+
+// The document element of a preset file, or nullptr when the file cannot be
+// read, is too large, is not UTF-8 text, is not (safe) XML or has another root.
+std::unique_ptr<juce::XmlElement> read (const juce::File& file);
+
+// Writes the document through a temporary file in the same folder and moves it
+// over the target only when every byte reached the disk, so a failed save
+// leaves an existing file whole.
+bool write (const juce::XmlElement& document, const juce::File& target);
+
+// The file name (without extension) for a typed preset name; empty when
+// nothing usable remains.
+juce::String cleanName (const juce::String& typedName);
+} // namespace PresetFile

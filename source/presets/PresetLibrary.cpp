@@ -1,0 +1,58 @@
+#include "PresetLibrary.h"
+
+#include "PresetFile.h"
+
+#include <algorithm>
+
+juce::File getPresetsFolder()
+{
+    auto base = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+    if (base.getFullPathName().isEmpty())
+        base = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    if (base.getFullPathName().isEmpty())
+        return {};
+
+    const auto folder = base.getChildFile ("KARNWORKS").getChildFile ("ZEM-SORN").getChildFile ("Presets");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::Array<juce::File> listUserPresets()
+{
+    juce::Array<juce::File> presets;
+    const auto folder = getPresetsFolder();
+
+    if (! folder.isDirectory())
+        return presets;
+
+    // Matched here rather than by wildcard, which is case-sensitive on Linux.
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (file.getFileName().endsWithIgnoreCase (PresetFile::extension))
+            presets.add (file);
+
+    std::sort (presets.begin(), presets.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const auto order = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        // Names equal but for case: keep a fixed order regardless of the directory's.
+        return order != 0 ? order < 0 : a.getFullPathName().compare (b.getFullPathName()) < 0;
+    });
+
+    return presets;
+}
+
+void openPresetsFolder()
+{
+    const auto folder = getPresetsFolder();
+
+    if (folder.isDirectory())
+        folder.startAsProcess();
+}
+
+juce::File presetFileFor (const juce::File& folder, const juce::String& cleanedName)
+{
+    // Not getChildFile: it reads a leading "~" or ".." as a path of its own.
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString()
+                       + cleanedName + PresetFile::extension);
+}

@@ -1,0 +1,328 @@
+#include "PresetTestSupport.h"
+
+using namespace presets_test;
+
+namespace
+{
+juce::String fixture (const char* name)
+{
+    return juce::File (ZEM_SOURCE_DIR "/tests/presets/fixtures").getChildFile (name).loadFileAsString();
+}
+
+juce::String presetText (const juce::String& body, const juce::String& root = "ZEMPRESET")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + " product=\"ZEM-SORN\">" + body + "</" + root + ">";
+}
+
+// Every file below HOME, to prove a save wrote nothing outside the presets folder.
+juce::StringArray filesUnderHome()
+{
+    juce::StringArray paths;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    for (const auto& f : home.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        paths.add (f.getFullPathName());
+    paths.sort (false);
+    return paths;
+}
+} // namespace
+
+using PresetFolder = PresetFolderTest;
+
+TEST_F (PresetFolder, LivesUnderTheDocumentsFolder)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    EXPECT_EQ (folder, documents.getChildFile ("KARNWORKS/ZEM-SORN/Presets"));
+
+    documents.getChildFile ("KARNWORKS").deleteRecursively();
+    EXPECT_TRUE (getPresetsFolder().isDirectory());
+}
+
+TEST_F (PresetFolder, FollowsTheXdgDocumentsFolder)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto docs = home.getChildFile ("Dokumente");
+    const auto config = home.getChildFile (".config/user-dirs.dirs");
+    ASSERT_TRUE (docs.createDirectory());
+    ASSERT_TRUE (config.getParentDirectory().createDirectory());
+    ASSERT_TRUE (config.replaceWithText ("XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"));
+
+    const auto moved = getPresetsFolder();
+    config.deleteFile();
+
+    EXPECT_EQ (moved, docs.getChildFile ("KARNWORKS/ZEM-SORN/Presets"));
+    EXPECT_TRUE (moved.isDirectory());
+    docs.deleteRecursively();
+}
+
+TEST_F (PresetFolder, ListsOnlyPresetFilesSortedWithoutRegardToCase)
+{
+    EXPECT_TRUE (listUserPresets().isEmpty());
+
+    for (const char* name : { "b.zemp", "A.zemp", "a b.ZEMP", "notes.txt", "Vox9.zemp", "Vox10.zemp",
+                              "A Take.zemp", ".hidden.zemp", "take.2.zemp", "zemp" })
+        writeFile (name, presetText (""));
+    folder.getChildFile ("folder.zemp").createDirectory();
+    folder.getChildFile ("sub").getChildFile ("inner.zemp").create();
+
+    EXPECT_EQ (listedNames(), juce::StringArray ({ ".hidden.zemp", "a b.ZEMP", "A Take.zemp", "A.zemp", "b.zemp",
+                                                   "take.2.zemp", "Vox10.zemp", "Vox9.zemp" }));
+}
+
+TEST_F (PresetFolder, ListsMixedCaseExtensionsAndSkipsOtherFiles)
+{
+    for (const char* name : { "b.zemp", "A.zemp", "a b.ZEMP", "notes.txt" })
+        writeFile (name, presetText (""));
+
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "a b.ZEMP", "A.zemp", "b.zemp" }));
+}
+
+TEST_F (PresetFolder, SavedFileHasTheExactFormat)
+{
+    setPlain (processor, "makeup", 6.3f);
+    setPlain (processor, "character", 2.0f);
+    setPlain (processor, "tone", -1.0f);
+    setPlain (processor, "hpf", 0.0f);
+    setPlain (processor, "output", -7.0f);
+    setPlain (processor, "view", 0.0f);
+
+    ASSERT_TRUE (manager.savePreset ("Lead Vox"));
+
+    const auto file = folder.getChildFile ("Lead Vox.zemp");
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_EQ (written.toString(), fixture ("saved-preset.zemp"));
+    EXPECT_EQ (manager.currentName, "Lead Vox");
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Lead Vox.zemp" }));
+}
+
+TEST_F (PresetFolder, SavedPresetReadsBackExactlyAndLeavesOutputAndView)
+{
+    setNonDefaults (processor);
+    ASSERT_TRUE (manager.savePreset ("Round"));
+    const auto saved = snapshot (processor);
+
+    manager.applyFactoryPreset (8);
+    setPlain (processor, "output", 5.0f);
+    setPlain (processor, "view", 1.0f);
+
+    ASSERT_TRUE (manager.loadPresetFile (folder.getChildFile ("Round.zemp")));
+    for (const char* id : { "press", "makeup", "character", "warmth", "tone", "mix", "hpf" })
+        EXPECT_EQ (plainValue (processor, id), saved.at (id)) << id;
+    EXPECT_EQ (plainValue (processor, "output"), 5.0f);
+    EXPECT_EQ (plainValue (processor, "view"), 1.0f);
+    EXPECT_EQ (manager.currentName, "Round");
+}
+
+TEST_F (PresetFolder, SavingUnderAnExistingNameReplacesTheFile)
+{
+    setPlain (processor, "press", 10.0f);
+    ASSERT_TRUE (manager.savePreset ("Lead"));
+    setPlain (processor, "press", 90.0f);
+    ASSERT_TRUE (manager.savePreset ("Lead"));
+
+    EXPECT_EQ (listedNames(), juce::StringArray ({ "Lead.zemp" }));
+    setPlain (processor, "press", 0.0f);
+    ASSERT_TRUE (manager.loadPresetFile (folder.getChildFile ("Lead.zemp")));
+    EXPECT_EQ (plainValue (processor, "press"), 90.0f);
+}
+
+TEST_F (PresetFolder, TypedNamesAreCleanedAndStayInTheFolder)
+{
+    struct Case { juce::String typed, fileStem; };
+    const std::vector<Case> cases {
+        { "  My: Lead/Vox?  ", "My LeadVox" },
+        { "../../escape", "....escape" },
+        { "..", ".." },
+        { ".", "." },
+        { "/etc/passwd", "etcpasswd" },
+        { "~root", "~root" },
+        { "~/x", "~x" },
+        { "a\nb\tc\x01" "d", "abcd" },
+        { juce::String::repeatedString ("x", 300), juce::String::repeatedString ("x", 128) },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 200),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 122) },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xa4"), 100),
+          juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xa4"), 61) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed.toStdString());
+        folder.deleteRecursively();
+        folder = getPresetsFolder();
+        const auto before = filesUnderHome();
+
+        ASSERT_TRUE (manager.savePreset (c.typed));
+        EXPECT_EQ (manager.currentName, c.fileStem);
+
+        const auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*");
+        ASSERT_EQ (files.size(), 1);
+        EXPECT_EQ (files[0].getParentDirectory(), folder);
+        EXPECT_EQ (files[0].getFileName(), c.fileStem + ".zemp");
+
+        auto after = filesUnderHome();
+        after.removeString (files[0].getFullPathName());
+        EXPECT_EQ (after, before);
+
+        // The listed name is the current name, so the menu can find it again.
+        EXPECT_EQ (manager.indexOfCurrentPreset (listUserPresets()), 10);
+    }
+}
+
+TEST_F (PresetFolder, NamesThatCleanToNothingWriteNothing)
+{
+    manager.currentName = "Keep";
+
+    for (const juce::String typed : { "", "   ", "???", " ?/\\:*\"<>| ", "\t\n", "\x01\x02" })
+    {
+        EXPECT_FALSE (manager.savePreset (typed)) << typed;
+        EXPECT_EQ (manager.currentName, "Keep");
+    }
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+}
+
+TEST_F (PresetFolder, LoadingChangesOnlyTheListedParameters)
+{
+    setNonDefaults (processor);
+    const auto before = snapshot (processor);
+
+    const auto file = writeFile ("Only Mix.zemp", presetText ("<P id=\"mix\" v=\"50\"/>"));
+    ASSERT_TRUE (manager.loadPresetFile (file));
+
+    auto expected = before;
+    expected["mix"] = 50.0f;
+    EXPECT_EQ (snapshot (processor), expected);
+    EXPECT_EQ (manager.currentName, "Only Mix");
+}
+
+TEST_F (PresetFolder, LoadingFollowsTheReadingRules)
+{
+    setNonDefaults (processor);
+    const auto before = snapshot (processor);
+
+    const auto file = writeFile ("take.2.zemp", presetText (
+        "<P id=\"output\" v=\"9\"/>"         // excluded
+        "<P id=\"view\" v=\"0\"/>"           // excluded
+        "<P id=\"unknown\" v=\"1\"/>"        // no such parameter
+        "<P v=\"1\"/>"                       // no id
+        "<Q id=\"press\" v=\"1\"/>"          // not a P element
+        "<P id=\"makeup\"/>"                 // no value: 0
+        "<P id=\"press\" v=\"abc\"/>"        // not a number: 0
+        "<p id=\"warmth\" v=\"55.56\"/>"     // tag in any case, snapped
+        "<P id=\"tone\" v=\"-9\"/>"          // clamped
+        "<P id=\"character\" v=\"1.6\"/>"    // snapped to a choice
+        "<P id=\"hpf\" v=\"1e300\"/>"        // huge but finite: clamped
+        "<P id=\"mix\" v=\" 12.3xyz\"/>",    // leading number counts
+        "zempreset"));
+
+    ASSERT_TRUE (manager.loadPresetFile (file));
+
+    EXPECT_EQ (plainValue (processor, "output"), before.at ("output"));
+    EXPECT_EQ (plainValue (processor, "view"), before.at ("view"));
+    EXPECT_EQ (plainValue (processor, "makeup"), 0.0f);
+    EXPECT_EQ (plainValue (processor, "press"), 0.0f);
+    EXPECT_NEAR (plainValue (processor, "warmth"), 55.6f, 1.0e-4f);
+    EXPECT_EQ (plainValue (processor, "tone"), -5.0f);
+    EXPECT_EQ (plainValue (processor, "character"), 2.0f);
+    EXPECT_EQ (plainValue (processor, "hpf"), 1.0f);
+    EXPECT_NEAR (plainValue (processor, "mix"), 12.3f, 1.0e-4f);
+    EXPECT_EQ (manager.currentName, "take.2");
+}
+
+TEST_F (PresetFolder, NonFiniteValuesAreSkipped)
+{
+    setNonDefaults (processor);
+    const auto before = snapshot (processor);
+
+    const auto file = writeFile ("Odd.zemp", presetText (
+        "<P id=\"press\" v=\"nan\"/><P id=\"makeup\" v=\"inf\"/><P id=\"warmth\" v=\"-inf\"/>"
+        "<P id=\"mix\" v=\"1e999\"/><P id=\"character\" v=\"NaN\"/><P id=\"hpf\" v=\"-1e999\"/>"
+        "<P id=\"tone\" v=\"2\"/>"));
+
+    ASSERT_TRUE (manager.loadPresetFile (file));
+
+    auto expected = before;
+    expected["tone"] = 2.0f;
+    EXPECT_EQ (snapshot (processor), expected);
+    EXPECT_EQ (manager.currentName, "Odd");
+}
+
+TEST_F (PresetFolder, IndexOfCurrentPresetPrefersFactoryNames)
+{
+    const juce::Array<juce::File> files { folder.getChildFile ("Default.zemp"), folder.getChildFile ("Lead.zemp") };
+
+    manager.currentName = "Default";
+    EXPECT_EQ (manager.indexOfCurrentPreset (files), 0);
+    manager.currentName = "Warm Vintage";
+    EXPECT_EQ (manager.indexOfCurrentPreset (files), 9);
+    manager.currentName = "Lead";
+    EXPECT_EQ (manager.indexOfCurrentPreset (files), 11);
+    manager.currentName = "lead";
+    EXPECT_EQ (manager.indexOfCurrentPreset (files), -1);
+    manager.currentName = "Gone";
+    EXPECT_EQ (manager.indexOfCurrentPreset (files), -1);
+}
+
+TEST_F (PresetFolder, StepWrapsAroundTheFactoryList)
+{
+    manager.applyFactoryPreset (9);
+    manager.stepPreset (1);
+    EXPECT_EQ (manager.currentName, "Default");
+
+    manager.stepPreset (-1);
+    EXPECT_EQ (manager.currentName, "Warm Vintage");
+
+    manager.stepPreset (-1);
+    EXPECT_EQ (manager.currentName, "Parallel Crush");
+}
+
+TEST_F (PresetFolder, StepRunsThroughUserPresetsAndBack)
+{
+    writeFile ("b.zemp", presetText ("<P id=\"press\" v=\"22\"/>"));
+    writeFile ("A.zemp", presetText ("<P id=\"press\" v=\"11\"/>"));
+
+    manager.applyFactoryPreset (9);
+    manager.stepPreset (1);
+    EXPECT_EQ (manager.currentName, "A");
+    EXPECT_EQ (plainValue (processor, "press"), 11.0f);
+
+    manager.stepPreset (1);
+    EXPECT_EQ (manager.currentName, "b");
+    EXPECT_EQ (plainValue (processor, "press"), 22.0f);
+
+    manager.stepPreset (1);
+    EXPECT_EQ (manager.currentName, "Default");
+
+    manager.stepPreset (-1);
+    EXPECT_EQ (manager.currentName, "b");
+}
+
+TEST_F (PresetFolder, StepFromAnUnknownNameGoesToDefault)
+{
+    for (int delta : { 1, -1 })
+    {
+        setNonDefaults (processor);
+        manager.currentName = "Moved Away";
+        manager.stepPreset (delta);
+        EXPECT_EQ (manager.currentName, "Default") << delta;
+        EXPECT_EQ (plainValue (processor, "press"), 45.0f) << delta;
+    }
+}
+
+TEST_F (PresetFolder, StepPassesOverUnreadableFiles)
+{
+    writeFile ("a.zemp", presetText ("<P id=\"press\" v=\"11\"/>"));
+    writeFile ("b.zemp", "not a preset");
+    writeFile ("c.zemp", presetText ("<P id=\"press\" v=\"33\"/>"));
+
+    manager.currentName = "a";
+    manager.stepPreset (1);
+    EXPECT_EQ (manager.currentName, "c");
+
+    manager.stepPreset (-1);
+    EXPECT_EQ (manager.currentName, "a");
+
+    folder.getChildFile ("c.zemp").replaceWithText ("broken too");
+    manager.stepPreset (1);
+    EXPECT_EQ (manager.currentName, "Default");
+}

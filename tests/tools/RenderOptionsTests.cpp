@@ -1,0 +1,147 @@
+#if defined(ZEM_RENDER_EXE)
+
+#include "render/RenderOptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace render;
+
+namespace
+{
+ParseResult parse (std::initializer_list<const char*> arguments)
+{
+    juce::StringArray list;
+    for (auto* a : arguments)
+        list.add (juce::String::fromUTF8 (a));
+
+    return parseArguments (list);
+}
+} // namespace
+
+TEST (RenderOptions, ReadsEveryOptionInBothSpellings)
+{
+    const auto result = parse ({ "-o", "out.wav", "--preset=Brick Limit", "--set", "press=60", "--set=output=-3.5",
+                                 "--state", "s.bin", "--block=64", "--no-latency-comp", "--plot", "p.png",
+                                 "--format", "flac", "--bits=24", "--force", "-q", "in.wav" });
+    ASSERT_TRUE (result.options.has_value()) << result.error;
+    const auto& o = *result.options;
+
+    EXPECT_EQ (o.inputs, juce::StringArray { "in.wav" });
+    EXPECT_EQ (o.output, "out.wav");
+    EXPECT_EQ (o.preset, "Brick Limit");
+    ASSERT_EQ (o.settings.size(), 2u);
+    EXPECT_EQ (o.settings[0].id, "press");
+    EXPECT_FLOAT_EQ (o.settings[0].value, 60.0f);
+    EXPECT_EQ (o.settings[1].id, "output");
+    EXPECT_FLOAT_EQ (o.settings[1].value, -3.5f);
+    EXPECT_EQ (o.stateFile, "s.bin");
+    EXPECT_EQ (o.blockSize, 64);
+    EXPECT_FALSE (o.latencyCompensation);
+    EXPECT_EQ (o.plotFile, "p.png");
+    EXPECT_EQ (o.format, FileFormat::flac);
+    EXPECT_EQ (o.bits, SampleBits::int24);
+    EXPECT_TRUE (o.force);
+    EXPECT_TRUE (o.quiet);
+}
+
+TEST (RenderOptions, DefaultsAndInputsAfterDoubleDash)
+{
+    const auto result = parse ({ "a.wav", "--", "-b.wav", "--force" });
+    ASSERT_TRUE (result.options.has_value()) << result.error;
+    const auto& o = *result.options;
+
+    EXPECT_EQ (o.inputs, (juce::StringArray { "a.wav", "-b.wav", "--force" }));
+    EXPECT_FALSE (o.force);
+    EXPECT_EQ (o.blockSize, 512);
+    EXPECT_TRUE (o.latencyCompensation);
+    EXPECT_EQ (o.format, FileFormat::asInput);
+    EXPECT_EQ (o.bits, SampleBits::asInput);
+    EXPECT_TRUE (o.settings.empty());
+}
+
+TEST (RenderOptions, HelpVersionAndListNeedNoInput)
+{
+    EXPECT_TRUE (parse ({ "--help" }).options->showHelp);
+    EXPECT_TRUE (parse ({ "-h", "a.wav", "b.wav", "--plot", "p.png" }).options->showHelp);
+    EXPECT_TRUE (parse ({ "--version" }).options->showVersion);
+    EXPECT_TRUE (parse ({ "--list-presets" }).options->listPresets);
+}
+
+TEST (RenderOptions, RefusesBadCommandLinesWithAMessageNamingTheCulprit)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        const char* mentions;
+    };
+
+    const Case cases[] = {
+        { {}, "no input" },
+        { { "--quiet" }, "no input" },
+        { { "--bogus", "a.wav" }, "--bogus" },
+        { { "-x", "a.wav" }, "-x" },
+        { { "a.wav", "-o" }, "-o" },
+        { { "-o", "x.wav", "-o", "y.wav", "a.wav" }, "more than once" },
+        { { "--set", "press", "a.wav" }, "press" },
+        { { "--set", "=5", "a.wav" }, "=5" },
+        { { "--set", "press=loud", "a.wav" }, "loud" },
+        { { "--set", "press=", "a.wav" }, "press=" },
+        { { "--set", "press=6O", "a.wav" }, "6O" },
+        { { "--set", "press=1e999", "a.wav" }, "1e999" },
+        { { "--set", "press=nan", "a.wav" }, "nan" },
+        { { "--block", "0", "a.wav" }, "--block" },
+        { { "--block", "65537", "a.wav" }, "65537" },
+        { { "--block", "-5", "a.wav" }, "--block" },
+        { { "--block", "12x", "a.wav" }, "12x" },
+        { { "--block", "99999999999", "a.wav" }, "--block" },
+        { { "--format", "mp3", "a.wav" }, "mp3" },
+        { { "--bits", "32", "a.wav" }, "--bits" },
+        { { "--bits", "32f", "--format", "flac", "a.wav" }, "FLAC" },
+        { { "--bits", "32f", "--format", "aiff", "a.wav" }, "AIFF" },
+        { { "--plot", "p.png", "a.wav", "b.wav" }, "--plot" },
+        { { "-" }, "standard input" },
+        { { "" }, "empty" },
+        { { "--output=", "a.wav" }, "--output" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray list;
+        for (auto* a : c.arguments)
+            list.add (a);
+
+        const auto result = parseArguments (list);
+        EXPECT_FALSE (result.options.has_value()) << list.joinIntoString (" ");
+        EXPECT_TRUE (result.error.contains (c.mentions)) << list.joinIntoString (" ") << " -> " << result.error;
+        EXPECT_FALSE (result.error.containsChar ('\n'));
+    }
+}
+
+TEST (RenderOptions, NumbersAreStrict)
+{
+    EXPECT_EQ (parseNumber ("60"), 60.0);
+    EXPECT_EQ (parseNumber ("-3.5"), -3.5);
+    EXPECT_EQ (parseNumber ("+2"), 2.0);
+    EXPECT_EQ (parseNumber (".5"), 0.5);
+    EXPECT_EQ (parseNumber ("5."), 5.0);
+    EXPECT_EQ (parseNumber ("1e1"), 10.0);
+    EXPECT_EQ (parseNumber (juce::String::fromUTF8 ("\xe2\x88\x92" "3.5")), -3.5); // as the product displays it
+
+    for (const char* bad : { "", "-", ".", "e5", "1e", "1.2.3", " 5", "5 ", "0x10", "inf", "1,5", "--5" })
+        EXPECT_FALSE (parseNumber (bad).has_value()) << bad;
+
+    EXPECT_EQ (parseInteger ("4096"), 4096);
+    EXPECT_FALSE (parseInteger ("").has_value());
+    EXPECT_FALSE (parseInteger ("+1").has_value());
+    EXPECT_FALSE (parseInteger ("1234567890").has_value());
+}
+
+TEST (RenderOptions, HelpListsTheExitCodes)
+{
+    const auto help = helpText();
+
+    for (const char* line : { "0  success", "1  usage error", "2  input error", "3  output error" })
+        EXPECT_TRUE (help.contains (line)) << line;
+}
+
+#endif

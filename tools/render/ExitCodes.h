@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+
+namespace render
+{
+inline constexpr int exitSuccess = 0;
+inline constexpr int exitUsage = 1;
+inline constexpr int exitInput = 2;
+inline constexpr int exitOutput = 3;
+
+// A failure with the exit code it maps to; code 0 means success.
+struct Outcome
+{
+    int code = exitSuccess;
+    juce::String message;
+
+    bool ok() const noexcept { return code == exitSuccess; }
+
+    static Outcome success() { return {}; }
+    static Outcome usage (const juce::String& m) { return { exitUsage, m }; }
+    static Outcome input (const juce::String& m) { return { exitInput, m }; }
+    static Outcome output (const juce::String& m) { return { exitOutput, m }; }
+};
+
+// With several files the worst failure decides the exit code.
+inline int combineExitCodes (int a, int b) noexcept { return std::max (a, b); }
+} // namespace render

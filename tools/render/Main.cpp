@@ -1,0 +1,22 @@
+#include "Application.h"
+
+#include <juce_events/juce_events.h>
+
+#include <csignal>
+
+int main (int argc, char* argv[])
+{
+   #ifdef SIGXFSZ
+    // Past a file size limit the write then fails and is reported, instead of
+    // the process being killed with a partial file left behind.
+    std::signal (SIGXFSZ, SIG_IGN);
+   #endif
+
+    const juce::ScopedJuceInitialiser_GUI juceGui;
+
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    return render::runCommandLine (arguments);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ExitCodes.h"
+#include "OutputPlan.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace render
+{
+// One output being written. A regular file is written beside its target under
+// a temporary name, read back, and only then moved into place, so a failed or
+// interrupted write leaves neither a partial file nor a damaged old one.
+// Devices such as /dev/null are written in place.
+class OutputFile
+{
+public:
+    OutputFile() = default;
+
+    Outcome open (const OutputTarget& target, double sampleRate, int channels);
+    Outcome write (const juce::AudioBuffer<float>& buffer, int start, int count);
+    Outcome finish();
+
+    // Samples beyond full scale, clipped by an integer format.
+    juce::int64 getClippedSamples() const noexcept { return clipped; }
+
+private:
+    OutputTarget target;
+    std::unique_ptr<juce::AudioFormat> format;
+    std::unique_ptr<juce::TemporaryFile> temporary;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::FileOutputStream* stream = nullptr; // owned by the writer
+    juce::int64 framesWritten = 0;
+    juce::int64 clipped = 0;
+    int numChannels = 0;
+    bool countClipping = false;
+
+    Outcome writeFailure (const juce::String& what) const;
+    Outcome verifyWrittenFile() const;
+
+    JUCE_DECLARE_NON_COPYABLE (OutputFile)
+};
+} // namespace render

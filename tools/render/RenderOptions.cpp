@@ -1,0 +1,337 @@
+#include "RenderOptions.h"
+
+#include "ExitCodes.h"
+
+#include <cmath>
+
+namespace render
+{
+namespace
+{
+bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+
+// sign? digits? ('.' digits?)? (e sign? digits)? with at least one mantissa digit.
+bool looksLikeNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    int mantissaDigits = 0;
+
+    while (isDigit (*p)) { ++p; ++mantissaDigits; }
+
+    if (*p == '.')
+    {
+        ++p;
+        while (isDigit (*p)) { ++p; ++mantissaDigits; }
+    }
+
+    if (mantissaDigits == 0)
+        return false;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        if (! isDigit (*p))
+            return false;
+
+        while (isDigit (*p))
+            ++p;
+    }
+
+    return p.isEmpty();
+}
+
+std::optional<FileFormat> parseFormat (const juce::String& text)
+{
+    const auto t = text.toLowerCase();
+    if (t == "wav")              return FileFormat::wav;
+    if (t == "aiff" || t == "aif") return FileFormat::aiff;
+    if (t == "flac")             return FileFormat::flac;
+    return std::nullopt;
+}
+
+std::optional<SampleBits> parseBits (const juce::String& text)
+{
+    if (text == "16")                    return SampleBits::int16;
+    if (text == "24")                    return SampleBits::int24;
+    if (text == "32f" || text == "32F")  return SampleBits::float32;
+    return std::nullopt;
+}
+
+ParseResult failure (const juce::String& message)
+{
+    return { std::nullopt, message };
+}
+
+// Options that take a value, under both spellings.
+struct ValueOption
+{
+    const char* shortName;
+    const char* longName;
+};
+
+constexpr ValueOption valueOptions[] = {
+    { "-o", "--output" }, { "-p", "--preset" }, { nullptr, "--set" },  { nullptr, "--state" },
+    { nullptr, "--block" }, { nullptr, "--plot" }, { nullptr, "--format" }, { nullptr, "--bits" },
+};
+
+const ValueOption* findValueOption (const juce::String& name)
+{
+    for (const auto& option : valueOptions)
+        if ((option.shortName != nullptr && name == option.shortName) || name == option.longName)
+            return &option;
+
+    return nullptr;
+}
+
+bool setOnce (juce::String& field, bool& seen, const juce::String& value)
+{
+    if (seen)
+        return false;
+
+    seen = true;
+    field = value;
+    return true;
+}
+} // namespace
+
+std::optional<double> parseNumber (const juce::String& typed)
+{
+    // The product writes negative values with U+2212; accept it when pasted back.
+    auto text = typed.startsWithChar (0x2212) ? "-" + typed.substring (1) : typed;
+
+    if (! looksLikeNumber (text))
+        return std::nullopt;
+
+    const double value = text.getDoubleValue();
+    if (! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+std::optional<int> parseInteger (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
+        return std::nullopt;
+
+    return text.getIntValue();
+}
+
+const char* formatName (FileFormat format)
+{
+    switch (format)
+    {
+        case FileFormat::wav:  return "wav";
+        case FileFormat::aiff: return "aiff";
+        case FileFormat::flac: return "flac";
+        case FileFormat::asInput: break;
+    }
+
+    return "as input";
+}
+
+ParseResult parseArguments (const juce::StringArray& arguments)
+{
+    RenderOptions options;
+    bool seenOutput = false, seenPreset = false, seenState = false, seenPlot = false;
+    bool seenBlock = false, seenFormat = false, seenBits = false;
+    bool onlyInputsFollow = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        if (onlyInputsFollow || ! argument.startsWithChar ('-') || argument == "-")
+        {
+            if (argument.isEmpty())
+                return failure ("empty input file name");
+
+            if (argument == "-" && ! onlyInputsFollow)
+                return failure ("reading from standard input is not supported: -");
+
+            options.inputs.add (argument);
+            continue;
+        }
+
+        if (argument == "--")
+        {
+            onlyInputsFollow = true;
+            continue;
+        }
+
+        if (argument == "-h" || argument == "--help")         { options.showHelp = true; continue; }
+        if (argument == "--version")                          { options.showVersion = true; continue; }
+        if (argument == "--list-presets")                     { options.listPresets = true; continue; }
+        if (argument == "--no-latency-comp")                  { options.latencyCompensation = false; continue; }
+        if (argument == "--force")                            { options.force = true; continue; }
+        if (argument == "-q" || argument == "--quiet")        { options.quiet = true; continue; }
+
+        // --name=value or --name value
+        auto name = argument;
+        juce::String value;
+        bool hasValue = false;
+
+        if (argument.startsWith ("--") && argument.containsChar ('='))
+        {
+            name = argument.upToFirstOccurrenceOf ("=", false, false);
+            value = argument.fromFirstOccurrenceOf ("=", false, false);
+            hasValue = true;
+        }
+
+        const auto* option = findValueOption (name);
+
+        if (option == nullptr)
+            return failure ("unknown option " + name + " (see --help)");
+
+        const juce::String longName (option->longName);
+
+        if (! hasValue)
+        {
+            if (i + 1 >= arguments.size())
+                return failure ("option " + name + " needs a value");
+
+            value = arguments[++i];
+        }
+
+        if (longName == "--output")
+        {
+            if (value.isEmpty())
+                return failure ("option " + name + " needs a path");
+            if (! setOnce (options.output, seenOutput, value))
+                return failure ("option " + name + " given more than once");
+        }
+        else if (longName == "--preset")
+        {
+            if (value.isEmpty())
+                return failure ("option " + name + " needs a preset name or file");
+            if (! setOnce (options.preset, seenPreset, value))
+                return failure ("option " + name + " given more than once");
+        }
+        else if (longName == "--state")
+        {
+            if (value.isEmpty())
+                return failure ("option --state needs a file");
+            if (! setOnce (options.stateFile, seenState, value))
+                return failure ("option --state given more than once");
+        }
+        else if (longName == "--plot")
+        {
+            if (value.isEmpty())
+                return failure ("option --plot needs a file");
+            if (! setOnce (options.plotFile, seenPlot, value))
+                return failure ("option --plot given more than once");
+        }
+        else if (longName == "--set")
+        {
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto number = value.fromFirstOccurrenceOf ("=", false, false).trim();
+
+            if (! value.containsChar ('=') || id.isEmpty())
+                return failure ("--set " + value + ": expected ID=VALUE, for example press=60");
+
+            const auto parsed = parseNumber (number);
+            if (! parsed)
+                return failure ("--set " + value + ": '" + number + "' is not a number");
+
+            options.settings.push_back ({ id, static_cast<float> (*parsed) });
+        }
+        else if (longName == "--block")
+        {
+            const auto parsed = parseInteger (value);
+            if (! parsed || *parsed < minBlockSize || *parsed > maxBlockSize)
+                return failure ("--block " + value + ": expected a whole number from "
+                                + juce::String (minBlockSize) + " to " + juce::String (maxBlockSize));
+            if (seenBlock)
+                return failure ("option --block given more than once");
+
+            seenBlock = true;
+            options.blockSize = *parsed;
+        }
+        else if (longName == "--format")
+        {
+            const auto parsed = parseFormat (value);
+            if (! parsed)
+                return failure ("--format " + value + ": expected wav, aiff or flac");
+            if (seenFormat)
+                return failure ("option --format given more than once");
+
+            seenFormat = true;
+            options.format = *parsed;
+        }
+        else if (longName == "--bits")
+        {
+            const auto parsed = parseBits (value);
+            if (! parsed)
+                return failure ("--bits " + value + ": expected 16, 24 or 32f");
+            if (seenBits)
+                return failure ("option --bits given more than once");
+
+            seenBits = true;
+            options.bits = *parsed;
+        }
+    }
+
+    if (options.showHelp || options.showVersion || options.listPresets)
+        return { options, {} };
+
+    if (options.inputs.isEmpty())
+        return failure ("no input files (see --help)");
+
+    if (options.plotFile.isNotEmpty() && options.inputs.size() > 1)
+        return failure ("--plot takes a single input file");
+
+    if (options.bits == SampleBits::float32 && options.format == FileFormat::flac)
+        return failure ("--bits 32f: FLAC stores 16 or 24 bits");
+
+    if (options.bits == SampleBits::float32 && options.format == FileFormat::aiff)
+        return failure ("--bits 32f: AIFF stores 16 or 24 bits");
+
+    return { options, {} };
+}
+
+juce::String helpText()
+{
+    return juce::String (
+        "Usage: zem-sorn-render [options] INPUT...\n"
+        "\n"
+        "Runs audio files through the ZEM-SORN optical vocal compressor.\n"
+        "Reads WAV, AIFF, FLAC and Ogg Vorbis, mono or stereo, 8 kHz to 384 kHz.\n"
+        "\n"
+        "Options:\n"
+        "  -o, --output PATH    output file for one input, or an existing folder for\n"
+        "                       several (each written under its own name); without it,\n"
+        "                       INPUT is written beside itself as NAME.zem.EXT\n"
+        "  -p, --preset NAME    factory preset by name (see --list-presets), user preset\n"
+        "                       by name, or a preset file (.zemp)\n"
+        "      --set ID=VALUE   set a parameter in its own units, after the preset;\n"
+        "                       repeatable: press=60 makeup=4 character=2 warmth=30\n"
+        "                       tone=-1 mix=100 output=-3.5 hpf=0\n"
+        "      --state FILE     load a saved processor state first\n"
+        "      --block N        host block size, 1 to 65536 (default 512)\n"
+        "      --no-latency-comp  keep the processing delay (38 samples); by default\n"
+        "                       the output is aligned with the input, same length\n"
+        "      --plot FILE.png  draw input and output level and gain reduction\n"
+        "      --format F       wav, aiff or flac (default: as the input; Ogg Vorbis\n"
+        "                       input is written as wav)\n"
+        "      --bits B         16, 24 or 32f (default: as the input)\n"
+        "      --force          overwrite existing outputs (never an input)\n"
+        "  -q, --quiet          no progress output\n"
+        "      --list-presets   print factory and user presets, one per line\n"
+        "  -h, --help           this text\n"
+        "      --version        print the version\n"
+        "\n"
+        "Exit codes:\n")
+        + "  " + juce::String (exitSuccess) + "  success\n"
+        + "  " + juce::String (exitUsage) + "  usage error (unknown option, preset or parameter, bad value)\n"
+        + "  " + juce::String (exitInput) + "  input error (missing, unreadable or unsupported file)\n"
+        + "  " + juce::String (exitOutput) + "  output error (exists, folder missing, write failed)\n"
+        + "With several inputs, every file is tried; the exit code is the largest failure.\n";
+}
+} // namespace render

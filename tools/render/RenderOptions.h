@@ -1,0 +1,73 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace render
+{
+enum class FileFormat
+{
+    asInput,
+    wav,
+    aiff,
+    flac
+};
+
+enum class SampleBits
+{
+    asInput,
+    int16,
+    int24,
+    float32
+};
+
+struct ParameterSetting
+{
+    juce::String id;
+    float value = 0.0f;
+};
+
+// Everything the command line asks for, as typed: paths are not resolved and
+// nothing is looked up here.
+struct RenderOptions
+{
+    juce::StringArray inputs;
+    juce::String output;
+    juce::String preset;
+    std::vector<ParameterSetting> settings;
+    juce::String stateFile;
+    juce::String plotFile;
+    int blockSize = 512;
+    bool latencyCompensation = true;
+    FileFormat format = FileFormat::asInput;
+    SampleBits bits = SampleBits::asInput;
+    bool force = false;
+    bool quiet = false;
+    bool showHelp = false;
+    bool showVersion = false;
+    bool listPresets = false;
+};
+
+inline constexpr int minBlockSize = 1;
+inline constexpr int maxBlockSize = 65536;
+
+struct ParseResult
+{
+    std::optional<RenderOptions> options; // empty when the command line is wrong
+    juce::String error;                    // one line, naming the option or argument
+};
+
+// Reads the arguments after the program name. Pure: no file system, no output.
+ParseResult parseArguments (const juce::StringArray& arguments);
+
+// Strict numbers: the whole text must be the number.
+std::optional<double> parseNumber (const juce::String& text);
+std::optional<int> parseInteger (const juce::String& text);
+
+juce::String helpText();
+
+const char* formatName (FileFormat format);
+} // namespace render

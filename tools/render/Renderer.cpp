@@ -1,0 +1,90 @@
+#include "Renderer.h"
+
+#include "processor/SornProcessor.h"
+
+namespace render
+{
+namespace
+{
+Outcome prepareProcessor (SornProcessor& processor, const RenderSettings& settings,
+                          int channels, double sampleRate, const juce::String& inputName)
+{
+    processor.setStateInformation (settings.processorState.getData(),
+                                   static_cast<int> (settings.processorState.getSize()));
+
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+
+    if (! processor.setBusesLayout (layout))
+        return Outcome::input (inputName + ": the processor refuses " + juce::String (channels) + " channels");
+
+    processor.setNonRealtime (true);
+    processor.setRateAndBufferSizeDetails (sampleRate, settings.blockSize);
+    processor.prepareToPlay (sampleRate, settings.blockSize);
+    return Outcome::success();
+}
+} // namespace
+
+Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputName,
+                    const RenderSettings& settings, OutputFile& output,
+                    LevelTrace* trace, const ProgressCallback& progress)
+{
+    const int channels = static_cast<int> (reader.numChannels);
+    const juce::int64 length = reader.lengthInSamples;
+    const int blockSize = settings.blockSize;
+
+    SornProcessor processor;
+
+    if (auto outcome = prepareProcessor (processor, settings, channels, reader.sampleRate, inputName); ! outcome.ok())
+        return outcome;
+
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+
+    juce::int64 toSkip = settings.latencyCompensation ? processor.getLatencySamples() : 0;
+    juce::int64 readPosition = 0;  // input samples consumed
+    juce::int64 blockPosition = 0; // input time line position of the current block
+    juce::int64 written = 0;
+
+    while (written < length)
+    {
+        const int fromInput = static_cast<int> (std::clamp<juce::int64> (length - readPosition, 0, blockSize));
+
+        if (fromInput > 0 && ! reader.read (&buffer, 0, fromInput, readPosition, true, true))
+            return Outcome::input (inputName + ": read failed at sample " + juce::String (readPosition));
+
+        // Past the end the processor is fed silence to flush its delay line.
+        for (int c = 0; c < channels; ++c)
+            buffer.clear (c, fromInput, blockSize - fromInput);
+
+        if (trace != nullptr)
+            trace->addInput (buffer, fromInput, readPosition);
+
+        readPosition += fromInput;
+        processor.processBlock (buffer, midi);
+
+        if (trace != nullptr)
+            trace->addGainReduction (blockPosition, blockSize, processor.engine.grPeakDb.exchange (0.0f));
+
+        const int skipped = static_cast<int> (std::min<juce::int64> (toSkip, blockSize));
+        toSkip -= skipped;
+        const int count = static_cast<int> (std::min<juce::int64> (blockSize - skipped, length - written));
+
+        if (auto outcome = output.write (buffer, skipped, count); ! outcome.ok())
+            return outcome;
+
+        if (trace != nullptr)
+            trace->addOutput (buffer, skipped, count, written);
+
+        written += count;
+        blockPosition += blockSize;
+
+        if (progress)
+            progress (written, length);
+    }
+
+    return output.finish();
+}
+} // namespace render
