@@ -162,7 +162,8 @@ juce::StringPairArray valuesOf (const juce::String& line)
 
 // LV2 knows no order of parameters or presets and no texts for numbers:
 // there, parameters and presets are matched by name and only choices are compared as texts.
-void checkDescription (Checks& checks, juce::AudioPluginInstance& instance, const juce::StringArray& expected, bool isLv2)
+void checkDescription (Checks& checks, juce::AudioPluginInstance& instance, const juce::StringArray& expected, bool isLv2,
+                       const juce::StringArray& programValuesThroughState)
 {
     const auto seen = juce::StringArray::fromLines (describe (instance));
 
@@ -221,7 +222,7 @@ void checkDescription (Checks& checks, juce::AudioPluginInstance& instance, cons
             checks.check (isWrapperOwn (instance, p), "extra parameter added by the format: " + p->getName (64));
 
     // Every program sets the parameters as the processor's own does.
-    for (const auto& line : linesStartingWith (seen, "preset"))
+    for (const auto& line : (programValuesThroughState.isEmpty() ? linesStartingWith (seen, "preset") : programValuesThroughState))
     {
         juce::String wantLine;
         for (const auto& candidate : linesStartingWith (expected, "preset"))
@@ -237,6 +238,34 @@ void checkDescription (Checks& checks, juce::AudioPluginInstance& instance, cons
 
         checks.check (wantLine.isNotEmpty() && mismatches.isEmpty(), "program \"" + field (line, 1) + "\" sets the parameters" + mismatches);
     }
+}
+
+// JUCE's VST3 host does not refresh its parameter values when the plug-in
+// changes them inside a program change, so there a program is judged by the
+// state it leaves in the plug-in, read back through a second instance.
+juce::StringArray programValuesThroughState (juce::AudioPluginFormat& format, const Options& o)
+{
+    juce::StringArray lines;
+    juce::String error;
+    auto source = load (format, o, error);
+    if (source == nullptr)
+        return lines;
+
+    for (int i = 0; i < source->getNumPrograms(); ++i)
+    {
+        source->setCurrentProgram (i);
+        settle (*source);
+        juce::MemoryBlock state;
+        source->getStateInformation (state);
+
+        auto reader = load (format, o, error);
+        if (reader == nullptr)
+            return {};
+        reader->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        settle (*reader);
+        lines.add ("preset\t" + source->getProgramName (i) + "\t" + describeValues (*reader));
+    }
+    return lines;
 }
 
 void checkState (Checks& checks, juce::AudioPluginFormat& format, const Options& o)
@@ -378,7 +407,9 @@ int main (int argc, char** argv)
         silence.clear();
         play (*instance, silence, options.block);
 
-        checkDescription (checks, *instance, juce::StringArray::fromLines (options.description.loadFileAsString()), options.format == "LV2");
+        const bool isLv2 = options.format == "LV2";
+        checkDescription (checks, *instance, juce::StringArray::fromLines (options.description.loadFileAsString()), isLv2,
+                          isLv2 ? juce::StringArray() : programValuesThroughState (*format, options));
         checkState (checks, *format, options);
         checkAudio (checks, *format, options);
     }
