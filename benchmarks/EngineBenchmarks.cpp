@@ -2,8 +2,13 @@
 
 #include "engine/SmootherTarget.h"
 #include "engine/SornEngine.h"
+#include "engine/Warmth.h"
+
+#include <juce_dsp/juce_dsp.h>
 #include "processor/SornProcessor.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -54,13 +59,23 @@ void reportPerSample (benchmark::State& state, int block)
         block * channels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Args: block length, character, warmth in percent.
+VectorPath pathArg (benchmark::State& state, int index)
+{
+    const auto path = static_cast<VectorPath> (state.range ((std::size_t) index));
+    if (! vectorPathAvailable (path))
+        state.SkipWithError ("not supported by this processor");
+    state.SetLabel (vectorPathName (path));
+    return path;
+}
+
+// Args: block length, character, warmth in percent, vector path.
 void BM_Engine (benchmark::State& state)
 {
     const int block = (int) state.range (0);
     SornEngine engine;
     engine.params.character = (int) state.range (1);
     engine.params.warmth = (float) state.range (2) * 0.01f;
+    engine.limitVectorPath (pathArg (state, 3));
     engine.prepare (sampleRate, channels, block);
     setSmootherTarget (engine.makeupGain, std::pow (10.0f, engine.params.makeupDb * 0.05f));
     setSmootherTarget (engine.warmthAmount, engine.params.warmth);
@@ -93,6 +108,12 @@ void BM_ProcessorProcessBlock (benchmark::State& state)
     juce::AudioBuffer<float> work (channels, block);
     juce::MidiBuffer midi;
     int position = 0;
+    // Warm up, so the smoothers have settled as in the engine benchmark.
+    for (int i = 0; i < 200; ++i)
+    {
+        nextBlock (work, block, position);
+        processor.processBlock (work, midi);
+    }
 
     for (auto _ : state)
     {
@@ -103,11 +124,170 @@ void BM_ProcessorProcessBlock (benchmark::State& state)
 
     reportPerSample (state, block);
 }
+// The engine's input after the per-sample stages: the source with make-up.
+void fillStageInput (float* const* dst, int block, int& position)
+{
+    if (position + block > sourceLength)
+        position = 0;
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < block; ++i)
+            dst[c][i] = 2.0f * source().getSample (c, position + i);
+    position += block;
+}
+
+// juce::dsp::Oversampling up and down, nothing in between. Arg: block length.
+void BM_StageOversamplerJuce (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    juce::dsp::Oversampling<float> oversampler (channels, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false, false);
+    oversampler.initProcessing ((size_t) block);
+    juce::AudioBuffer<float> work (channels, block);
+    int position = 0;
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto _ : state)
+    {
+        fillStageInput (work.getArrayOfWritePointers(), block, position);
+        juce::dsp::AudioBlock<float> audio (work);
+        oversampler.processSamplesUp (audio);
+        oversampler.processSamplesDown (audio);
+        benchmark::ClobberMemory();
+    }
+
+    reportPerSample (state, block);
+}
+
+// Ours, up and down, the phases copied across. Args: block length, vector path.
+void BM_StageOversampler (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    HalfBandOversampler oversampler;
+    oversampler.prepare (block);
+    useVectorPath (oversampler, pathArg (state, 1));
+    int position = 0;
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto _ : state)
+    {
+        float* in[2] = { oversampler.input (0), oversampler.input (1) };
+        fillStageInput (in, block, position);
+        oversampler.up (channels, block);
+        for (int c = 0; c < channels; ++c)
+            for (int p = 0; p < 4; ++p)
+                std::copy_n (oversampler.upPhase (c, p), block, oversampler.targetPhase (c, p));
+        oversampler.down (channels, block);
+        benchmark::ClobberMemory();
+    }
+
+    reportPerSample (state, block);
+}
+
+// The plain saturation loop (two tanh per oversampled sample) over 4x samples. Arg: block length.
+void BM_StageSaturationPlain (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    const int M = 4 * block;
+    std::vector<std::vector<float>> up (channels, std::vector<float> ((size_t) M));
+    std::array<OnePoleLowPass, 2> dc;
+    for (auto& f : dc)
+        f.design (8.0, 4.0 * sampleRate);
+    int position = 0;
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto _ : state)
+    {
+        if (position + block > sourceLength)
+            position = 0;
+        for (int c = 0; c < channels; ++c)
+        {
+            for (int m = 0; m < M; ++m)
+                up[(size_t) c][(size_t) m] = 2.0f * source().getSample (c, position + m / 4);
+            saturate (up[(size_t) c].data(), M, 0.3f, 0.3f, dc[(size_t) c]);
+        }
+        position += block;
+        benchmark::ClobberMemory();
+    }
+
+    reportPerSample (state, block);
+}
+
+// The warmth kernel on the four phases. Args: block length, warmth in percent, vector path.
+void BM_StageWarmth (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    const float amount = (float) state.range (1) * 0.01f;
+    const auto& kernels = kernelsFor (pathArg (state, 2));
+    HalfBandOversampler oversampler;
+    oversampler.prepare (block);
+    std::vector<float> scratch ((size_t) warmthScratchLength (block));
+    std::array<OnePoleLowPass, 2> dc;
+    for (auto& f : dc)
+        f.design (8.0, 4.0 * sampleRate);
+    int position = 0;
+    juce::ScopedNoDenormals noDenormals;
+
+    float* in[2] = { oversampler.input (0), oversampler.input (1) };
+    fillStageInput (in, block, position);
+    oversampler.up (channels, block);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            WarmthJob job {};
+            for (int p = 0; p < 4; ++p)
+            {
+                job.in[p] = oversampler.upPhase (c, p);
+                job.out[p] = oversampler.targetPhase (c, p);
+            }
+            job.samples = block;
+            job.k0 = job.k1 = amount;
+            job.dcCoefficient = dc[(size_t) c].G;
+            job.dcState = &dc[(size_t) c].s;
+            job.scratch = scratch.data();
+            kernels.warmth (job);
+        }
+        benchmark::ClobberMemory();
+    }
+
+    reportPerSample (state, block);
+}
+
+// Level and static curve, then reduction to gain: the gain cell's vector part. Args: block length, vector path.
+void BM_StageGainCurves (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    const auto& kernels = kernelsFor (pathArg (state, 1));
+    std::vector<float> detector ((size_t) block + 32), target ((size_t) block + 32), gain ((size_t) block + 32);
+    for (int i = 0; i < block; ++i)
+        detector[(size_t) i] = std::abs (source().getSample (0, i * 37 % sourceLength)) + 1e-4f;
+    const CurveSettings curve { -18.9f, 2.0f / 3.0f, 10.0f };
+
+    for (auto _ : state)
+    {
+        kernels.targetReduction (detector.data(), target.data(), block, curve);
+        kernels.reductionGain (target.data(), gain.data(), block);
+        benchmark::ClobberMemory();
+    }
+
+    reportPerSample (state, block);
+}
+
+constexpr int scalarPath = (int) VectorPath::scalar;
+constexpr int sse2Path = (int) VectorPath::sse2;
+constexpr int avx2Path = (int) VectorPath::avx2;
 } // namespace
 
+BENCHMARK (BM_StageOversamplerJuce)->ArgNames ({ "block" })->Arg (64)->Arg (512);
+BENCHMARK (BM_StageOversampler)->ArgNames ({ "block", "path" })->ArgsProduct ({ { 64, 512 }, { scalarPath, sse2Path, avx2Path } });
+BENCHMARK (BM_StageSaturationPlain)->ArgNames ({ "block" })->Arg (512);
+BENCHMARK (BM_StageWarmth)->ArgNames ({ "block", "warmth", "path" })->ArgsProduct ({ { 512 }, { 0, 30 }, { scalarPath, sse2Path, avx2Path } });
+BENCHMARK (BM_StageGainCurves)->ArgNames ({ "block", "path" })->ArgsProduct ({ { 512 }, { scalarPath, sse2Path, avx2Path } });
+
 BENCHMARK (BM_Engine)
-    ->ArgNames ({ "block", "character", "warmth" })
-    ->ArgsProduct ({ { 64, 512 }, { 0, 1, 2 }, { 30, 0 } });
+    ->ArgNames ({ "block", "character", "warmth", "path" })
+    ->ArgsProduct ({ { 64, 512 }, { 0, 1, 2 }, { 30, 0, 100 }, { avx2Path } })
+    ->ArgsProduct ({ { 512 }, { 0 }, { 30, 0 }, { scalarPath, sse2Path } });
 
 BENCHMARK (BM_ProcessorProcessBlock)
     ->ArgNames ({ "block", "warmth" })

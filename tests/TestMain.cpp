@@ -18,14 +18,18 @@ private:
 };
 
 // Every run gets its own HOME so nothing touches the real user's folders.
+// Windows asks the shell for the user's folders instead of HOME: there the
+// tests run under Wine in a throw-away prefix (scripts/windows-build-and-test.sh).
 void useTemporaryHome()
 {
+#if ! defined (_WIN32)
     char pattern[] = "/tmp/zem-test-home-XXXXXX";
     if (const char* dir = ::mkdtemp (pattern))
     {
         ::setenv ("HOME", dir, 1);
         ::unsetenv ("XDG_CONFIG_HOME");
     }
+#endif
 }
 } // namespace
 

@@ -1,6 +1,7 @@
+#include "editor/SornEditor.h"
 #include "processor/SornProcessor.h"
 
 juce::AudioProcessorEditor* SornProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SornEditor (*this);
 }

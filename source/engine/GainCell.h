@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VectorPath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -71,6 +73,9 @@ public:
         return 0.0f;
     }
 
+    float detectorRelease() const noexcept { return aDetectorRelease; }
+    CurveSettings curve() const noexcept { return { threshold, slope, knee }; }
+
     // Advances the detector and envelopes by one sample of side-chain peak p.
     float step (GainCellState& s, float p) const noexcept
     {
@@ -83,8 +88,12 @@ public:
         if (s.detector > 0.0f)
             level = std::max (20.0f * std::log10 (s.detector), -120.0f);
 
-        const float g = staticCurve (level);
+        return follow (s, staticCurve (level));
+    }
 
+    // Advances the three envelopes towards the target reduction g; returns the reduction.
+    float follow (GainCellState& s, float g) const noexcept
+    {
         s.fast += (g - s.fast) * (g > s.fast ? aFastAttack : aFastRelease);
         s.slow += (g - s.slow) * (g > s.slow ? aSlowAttack : aSlowRelease);
         s.peak += (g - s.peak) * (g > s.peak ? aPeakAttack : aFastRelease);

@@ -1,8 +1,5 @@
 #include "SornEngine.h"
 
-#include "GainCell.h"
-#include "Warmth.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,10 +9,23 @@ constexpr double highPassHz = 80.0;
 constexpr double sideChainHz = 60.0;
 constexpr double toneSplitHz = 1400.0;
 constexpr double dcBlockerHz = 8.0;
-constexpr int oversamplingStages = 2;
 constexpr int oversamplingFactor = 4;
+constexpr int rowPadding = 32; // the widest kernel chunk
 
 float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
+
+template <typename Smoother>
+void fillRamp (Smoother& smoother, float* ramp, int n) noexcept
+{
+    if (! smoother.isSmoothing())
+    {
+        std::fill (ramp, ramp + n, smoother.getTargetValue());
+        return;
+    }
+
+    for (int i = 0; i < n; ++i)
+        ramp[i] = smoother.getNextValue();
+}
 } // namespace
 
 SornEngine::SornEngine()
@@ -26,7 +36,20 @@ SornEngine::SornEngine()
 
 float SornEngine::getLatencyInSamples() const noexcept
 {
-    return oversampler != nullptr ? oversampler->getLatencyInSamples() : 0.0f;
+    return oversampler.getLatencyInSamples();
+}
+
+void SornEngine::limitVectorPath (VectorPath widest) noexcept
+{
+    widestPath = widest;
+    choosePath();
+}
+
+void SornEngine::choosePath() noexcept
+{
+    path = std::min (widestPath, bestVectorPath());
+    kernels = &kernelsFor (path);
+    useVectorPath (oversampler, path);
 }
 
 void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
@@ -38,13 +61,24 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     numChannels = juce::jlimit (1, 2, channels);
     maxBlockSize = std::max (blockSize, 16);
 
-    auto fresh = std::make_unique<juce::dsp::Oversampling<float>> (
-        2, oversamplingStages, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false, false);
-    fresh->initProcessing (static_cast<size_t> (maxBlockSize));
-    oversampler = std::move (fresh);
+    oversampler.prepare (maxBlockSize);
+    choosePath();
 
-    if (workBuffer.getNumChannels() != 2 || workBuffer.getNumSamples() != maxBlockSize)
-        workBuffer.setSize (2, maxBlockSize);
+    const int rowLength = (maxBlockSize + rowPadding - 1) / rowPadding * rowPadding + rowPadding;
+    const int warmthLength = warmthScratchLength (maxBlockSize);
+    rowStorage.assign ((size_t) (9 * rowLength + warmthLength), 0.0f);
+    float* next = rowStorage.data();
+    auto take = [&next] (int length) { float* row = next; next += length; return row; };
+    rows.pre[0] = take (rowLength);
+    rows.pre[1] = take (rowLength);
+    rows.detector = take (rowLength);
+    rows.target = take (rowLength);
+    rows.reduction = take (rowLength);
+    rows.gain = take (rowLength);
+    rows.makeup = take (rowLength);
+    rows.mix = take (rowLength);
+    rows.output = take (rowLength);
+    rows.warmth = take (warmthLength);
 
     for (int c = 0; c < 2; ++c)
     {
@@ -54,6 +88,7 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
         sideChainFilter[(size_t) c].design (sideChainHz, sampleRate);
     }
 
+    cellCharacter = -1;
     clearSignalState();
 
     makeupGain.setCurrentAndTargetValue (dbToGain (params.makeupDb));
@@ -79,9 +114,7 @@ void SornEngine::clearSignalState() noexcept
     }
 
     detector = fastEnvelope = slowEnvelope = peakEnvelope = 0.0f;
-
-    if (oversampler != nullptr)
-        oversampler->reset();
+    oversampler.reset();
 }
 
 bool SornEngine::signalStateIsFinite() const noexcept
@@ -96,26 +129,70 @@ bool SornEngine::signalStateIsFinite() const noexcept
     return std::isfinite (sum);
 }
 
+// The six envelope coefficients only change with the character (and the rate, in prepare).
+const GainCell& SornEngine::gainCellFor (int character, float press) noexcept
+{
+    if (character != cellCharacter || press != cellPress || ! cell.has_value())
+    {
+        cell.emplace (character, press, static_cast<float> (sampleRate));
+        cellCharacter = character;
+        cellPress = press;
+    }
+    return *cell;
+}
+
 void SornEngine::process (float* const* channelData, int channels, int samples) noexcept
 {
     const int C = std::min (channels, numChannels);
     const int N = std::min (samples, maxBlockSize);
 
-    if (C < 1 || N < 1 || oversampler == nullptr)
+    if (C < 1 || N < 1 || rows.output == nullptr)
         return;
 
-    const GainCell cell (params.character, params.press, static_cast<float> (sampleRate));
-    GainCellState cellState { detector, fastEnvelope, slowEnvelope, peakEnvelope };
+    detectAndShape (channelData, C, N);
+    applyEnvelopes (N);
+    mixAndTone (C, N);
+    applyWarmth (C, N);
+    writeOutput (channelData, C, N);
+    publishMeters();
+}
 
-    float* work[2] = { workBuffer.getWritePointer (0), workBuffer.getWritePointer (1) };
+// Per sample: input meter, high-pass, side chain and detector; then the
+// level and static curve for the whole block.
+void SornEngine::detectAndShape (float* const* channelData, int C, int N) noexcept
+{
+    const GainCell& gc = gainCellFor (params.character, params.press);
+
+    if (C > 1)
+        detect<2> (channelData, N, gc.detectorRelease());
+    else
+        detect<1> (channelData, N, gc.detectorRelease());
+
+    kernels->targetReduction (rows.detector, rows.target, N, gc.curve());
+}
+
+// The channels' filters step side by side in one loop, so their serial chains overlap.
+template <std::size_t C>
+void SornEngine::detect (float* const* channelData, int N, float release) noexcept
+{
     const bool hpfOn = params.hpfOn;
+    SvfHighPass hp[C], sc[C];
+    float* pre[C];
+    for (std::size_t c = 0; c < C; ++c)
+    {
+        hp[c] = highPass[c];
+        sc[c] = sideChainFilter[c];
+        pre[c] = rows.pre[c];
+    }
+
+    float det = detector;
+    float inMax = inputMax;
 
     for (int i = 0; i < N; ++i)
     {
-        float pre[2] = { 0.0f, 0.0f };
-        float sideChainPeak = 0.0f;
+        float p = 0.0f;
 
-        for (int c = 0; c < C; ++c)
+        for (std::size_t c = 0; c < C; ++c)
         {
             float x = channelData[c][i];
 
@@ -123,57 +200,148 @@ void SornEngine::process (float* const* channelData, int channels, int samples) 
             if (! std::isfinite (x))
                 x = 0.0f;
 
-            inputMax = std::max (inputMax, std::abs (x));
+            inMax = std::max (inMax, std::abs (x));
 
             if (hpfOn)
-                x = highPass[(size_t) c].process (x);
+                x = hp[c].process (x);
 
-            pre[c] = x;
-            sideChainPeak = std::max (sideChainPeak, std::abs (sideChainFilter[(size_t) c].process (x)));
+            pre[c][i] = x;
+            p = std::max (p, std::abs (sc[c].process (x)));
         }
 
-        const float gr = cell.step (cellState, sideChainPeak);
-        grMax = std::max (grMax, gr);
-        const float gain = std::pow (10.0f, -gr * 0.05f);
+        det = p > det ? p : det + (p - det) * release;
+        rows.detector[i] = det;
+    }
 
-        const float makeup = makeupGain.getNextValue();
-        const float m = mixAmount.getNextValue();
+    for (std::size_t c = 0; c < C; ++c)
+    {
+        highPass[c] = hp[c];
+        sideChainFilter[c] = sc[c];
+    }
 
-        for (int c = 0; c < C; ++c)
+    detector = det;
+    inputMax = inMax;
+}
+
+void SornEngine::applyEnvelopes (int N) noexcept
+{
+    const GainCell& gc = *cell;
+    GainCellState s { detector, fastEnvelope, slowEnvelope, peakEnvelope };
+    float most = grMax;
+
+    for (int i = 0; i < N; ++i)
+    {
+        const float gr = gc.follow (s, rows.target[i]);
+        rows.reduction[i] = gr;
+        most = std::max (most, gr);
+    }
+
+    fastEnvelope = s.fast;
+    slowEnvelope = s.slow;
+    peakEnvelope = s.peak;
+    grMax = most;
+
+    kernels->reductionGain (rows.reduction, rows.gain, N);
+}
+
+void SornEngine::mixAndTone (int C, int N) noexcept
+{
+    fillRamp (makeupGain, rows.makeup, N);
+    fillRamp (mixAmount, rows.mix, N);
+
+    if (C > 1)
+        mixAndTone<2> (N);
+    else
+        mixAndTone<1> (N);
+}
+
+template <std::size_t C>
+void SornEngine::mixAndTone (int N) noexcept
+{
+    const float low = toneLowGainMinusOne, high = toneHighGainMinusOne;
+    OnePoleLowPass tone[C];
+    const float* pre[C];
+    float* out[C];
+    for (std::size_t c = 0; c < C; ++c)
+    {
+        tone[c] = toneFilter[c];
+        pre[c] = rows.pre[c];
+        out[c] = oversampler.input ((int) c);
+    }
+
+    for (int i = 0; i < N; ++i)
+    {
+        const float gain = rows.gain[i], makeup = rows.makeup[i];
+        const float m = rows.mix[i];
+
+        for (std::size_t c = 0; c < C; ++c)
         {
-            const float wet = pre[c] * gain * makeup;
-            const float y = pre[c] + (wet - pre[c]) * m;
-            const float lp = toneFilter[(size_t) c].process (y);
-            work[c][i] = y + toneLowGainMinusOne * lp + toneHighGainMinusOne * (y - lp);
+            const float x = pre[c][i];
+            const float wet = x * gain * makeup;
+            const float y = x + (wet - x) * m;
+            const float lp = tone[c].process (y);
+            out[c][i] = y + low * lp + high * (y - lp);
         }
     }
 
-    detector = cellState.detector;
-    fastEnvelope = cellState.fast;
-    slowEnvelope = cellState.slow;
-    peakEnvelope = cellState.peak;
+    for (std::size_t c = 0; c < C; ++c)
+        toneFilter[c] = tone[c];
+}
 
-    applyWarmth (C, N);
+void SornEngine::applyWarmth (int channels, int samples) noexcept
+{
+    const float k0 = warmthAmount.getCurrentValue();
+    warmthAmount.skip (samples);
+    const float k1 = warmthAmount.getCurrentValue();
+
+    oversampler.up (channels, samples);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        WarmthJob job {};
+        for (int p = 0; p < 4; ++p)
+        {
+            job.in[p] = oversampler.upPhase (c, p);
+            job.out[p] = oversampler.targetPhase (c, p);
+        }
+        job.samples = samples;
+        job.k0 = k0;
+        job.k1 = k1;
+        job.dcCoefficient = dcBlocker[(size_t) c].G;
+        job.dcState = &dcBlocker[(size_t) c].s;
+        job.scratch = rows.warmth;
+        kernels->warmth (job);
+    }
+
+    oversampler.down (channels, samples);
+}
+
+void SornEngine::writeOutput (float* const* channelData, int C, int N) noexcept
+{
+    // Every channel sees the same ramp; the stored smoother advances once.
+    auto ramp = outputGain;
+    fillRamp (ramp, rows.output, N);
+    outputGain.skip (N);
 
     // Stays 0 for finite output, becomes NaN for any Inf or NaN (std::max would skip a NaN).
     float nonFinite = 0.0f;
+    float outMax = outputMax;
 
     for (int c = 0; c < C; ++c)
     {
-        auto gainRamp = outputGain;
-        const float* src = work[c];
+        const float* src = oversampler.output (c);
         float* dst = channelData[c];
 
         for (int i = 0; i < N; ++i)
         {
-            const float y = gainRamp.getNextValue() * src[i];
+            const float y = rows.output[i] * src[i];
             dst[i] = y;
             nonFinite += y - y;
-            outputMax = std::max (outputMax, std::abs (y));
+            outMax = std::max (outMax, std::abs (y));
         }
     }
 
-    outputGain.skip (N);
+    outputMax = outMax;
 
     // Overflow from absurd but finite input: drop the block and start clean.
     if (nonFinite != 0.0f || ! std::isfinite (outputMax) || ! std::isfinite (grMax) || ! signalStateIsFinite())
@@ -185,26 +353,6 @@ void SornEngine::process (float* const* channelData, int channels, int samples) 
         outputMax = 0.0f;
         grMax = 0.0f;
     }
-
-    publishMeters();
-}
-
-void SornEngine::applyWarmth (int channels, int samples) noexcept
-{
-    const float k0 = warmthAmount.getCurrentValue();
-    warmthAmount.skip (samples);
-    const float k1 = warmthAmount.getCurrentValue();
-
-    juce::dsp::AudioBlock<float> block (workBuffer.getArrayOfWritePointers(),
-                                        static_cast<size_t> (channels),
-                                        static_cast<size_t> (samples));
-    auto up = oversampler->processSamplesUp (block);
-    const int M = static_cast<int> (up.getNumSamples());
-
-    for (int c = 0; c < channels; ++c)
-        saturate (up.getChannelPointer (static_cast<size_t> (c)), M, k0, k1, dcBlocker[(size_t) c]);
-
-    oversampler->processSamplesDown (block);
 }
 
 void SornEngine::publishMeters() noexcept

@@ -2,13 +2,17 @@
 
 #include "EngineParams.h"
 #include "FilterSections.h"
+#include "GainCell.h"
+#include "HalfBandOversampler.h"
+#include "VectorPath.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <atomic>
-#include <memory>
+#include <cstddef>
+#include <optional>
+#include <vector>
 
 // The whole signal path: 80 Hz high-pass, optical gain cell with make-up,
 // dry/wet mix, tone tilt, 4x oversampled warmth and output gain.
@@ -28,6 +32,11 @@ public:
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     float getLatencyInSamples() const noexcept;
 
+    // The widest kernels the processor supports are used unless limited here
+    // (tests and benchmarks compare the paths).
+    void limitVectorPath (VectorPath widest) noexcept;
+    VectorPath getVectorPath() const noexcept { return path; }
+
     // Published for the editor: one writer (audio thread), one reader.
     std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f }, grPeakDb { 0.0f };
 
@@ -37,8 +46,7 @@ private:
     double sampleRate = 48000.0;
     int numChannels = 2;
     int maxBlockSize = 512;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    juce::AudioBuffer<float> workBuffer;
+    HalfBandOversampler oversampler;
     std::array<SvfHighPass, 2> highPass;
     std::array<SvfHighPass, 2> sideChainFilter;
     std::array<OnePoleLowPass, 2> toneFilter;
@@ -60,7 +68,38 @@ public:
 private:
     float inputMax = 0.0f, outputMax = 0.0f, grMax = 0.0f;
 
+    // Per-block rows, each padded for the widest kernel.
+    struct Rows
+    {
+        float* pre[2];
+        float* detector;
+        float* target;
+        float* reduction;
+        float* gain;
+        float* makeup;
+        float* mix;
+        float* output;
+        float* warmth;
+    };
+
+    std::vector<float> rowStorage;
+    Rows rows {};
+    std::optional<GainCell> cell;
+    int cellCharacter = -1;
+    float cellPress = 0.0f;
+    VectorPath widestPath = VectorPath::avx2;
+    VectorPath path = VectorPath::scalar;
+    const VectorKernels* kernels = &scalarKernels();
+
+    void choosePath() noexcept;
+    const GainCell& gainCellFor (int character, float press) noexcept;
+    void detectAndShape (float* const* channelData, int C, int N) noexcept;
+    template <std::size_t C> void detect (float* const* channelData, int N, float release) noexcept;
+    void applyEnvelopes (int N) noexcept;
+    void mixAndTone (int C, int N) noexcept;
+    template <std::size_t C> void mixAndTone (int N) noexcept;
     void applyWarmth (int channels, int samples) noexcept;
+    void writeOutput (float* const* channelData, int C, int N) noexcept;
     void publishMeters() noexcept;
     void clearSignalState() noexcept;
     bool signalStateIsFinite() const noexcept;

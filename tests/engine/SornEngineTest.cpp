@@ -1,5 +1,7 @@
 #include "EngineTestSupport.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,7 +148,11 @@ TEST (SornEngine, WarmthZeroLeavesOnlyTheOversampler)
     }
 
     run (engine, s, 512);
-    EXPECT_EQ (s, expected);
+
+    // Our half-band stages use juce's coefficients; fused multiply-adds round differently.
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < length; ++i)
+            ASSERT_NEAR (s[(size_t) c][(size_t) i], expected[(size_t) c][(size_t) i], 1e-6f) << c << " " << i;
 }
 
 TEST (SornEngine, ProcessedSignalIsDelayedByTheLatency)

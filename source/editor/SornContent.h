@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Header.h"
+#include "SornDial.h"
+#include "kit/Knob.h"
+#include "kit/Meter.h"
+#include "kit/Segmented.h"
+#include "kit/Toggle.h"
+
+#include <functional>
+
+class SornProcessor;
+
+// The 1100 x 700 design of the editor: page, header, controls, dial and meters.
+class SornContent : public juce::Component
+{
+public:
+    SornContent (SornProcessor& processorToUse, std::function<void()> onThemeChanged);
+    ~SornContent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // One frame tick: takes the engine's meter values and moves the dial and bar meters.
+    void refreshMeters();
+
+    // Refreshes the preset box from the preset manager's current name.
+    void showCurrentPreset();
+
+    SornProcessor& processor;
+    zem::Header header;
+    zem::Knob pressKnob, makeupKnob;
+    zem::Knob warmthKnob, toneKnob, mixKnob, outputKnob;
+    SornDial dial;
+    zem::Segmented viewSelector;
+    zem::Segmented characterSelector;
+    zem::Toggle hpfToggle;
+    zem::Meter inMeter, grMeter, outMeter;
+    float inLevel = 0.0f, outLevel = 0.0f, inPeak = 0.0f, outPeak = 0.0f, grSmoothed = 0.0f;
+    int inHoldTicks = 0, outHoldTicks = 0;
+
+private:
+    zem::Knob& smallKnob (int index);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SornContent)
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The central metering dial: one of input level, gain reduction or output level on an arc of ticks.
+class SornDial : public juce::Component
+{
+public:
+    static constexpr int tickCount = 54;
+
+    // Bottom and top of the scale of a view, in dBFS or dB of reduction.
+    static float scaleLow (int view) noexcept;
+    static float scaleHigh (int view) noexcept;
+
+    // Proportion of the scale lit for a value.
+    static float fillFor (int view, float valueDb) noexcept;
+
+    // Whether tick i of the arc is lit at proportion f.
+    static bool isTickLit (int i, float f) noexcept;
+
+    static juce::String valueText (int view, float valueDb);
+    static juce::String scaleText (float value);
+    static juce::String caption (int view);
+    static juce::String unit (int view);
+
+    // Colour of lit tick at scale position t when proportion f is lit.
+    static juce::Colour litTickColour (int view, float t, float f);
+
+    void paint (juce::Graphics& g) override;
+
+    int view = 1;
+    float valueDb = 0.0f;
+};

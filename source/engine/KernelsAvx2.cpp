@@ -1,0 +1,66 @@
+// Block kernels for processors with AVX2 and FMA, chosen at run time.
+// The whole file is built for that instruction set, so it includes nothing
+// whose code could be shared with the rest of the program (see KernelBodies.h).
+
+#if defined(__clang__)
+ #pragma clang attribute push (__attribute__ ((target ("avx2,fma"))), apply_to = function)
+#else
+ #pragma GCC target ("avx2,fma")
+#endif
+
+#include <immintrin.h>
+
+#include "KernelBodies.h"
+
+namespace
+{
+struct Avx2Ops
+{
+    using V = __m256;
+    static constexpr int width = 8;
+
+    static V zero() noexcept { return _mm256_setzero_ps(); }
+    static V set1 (float x) noexcept { return _mm256_set1_ps (x); }
+    static V iota() noexcept { return _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f); }
+    static V load (const float* p) noexcept { return _mm256_loadu_ps (p); }
+    static void store (float* p, V x) noexcept { _mm256_storeu_ps (p, x); }
+    static V add (V a, V b) noexcept { return _mm256_add_ps (a, b); }
+    static V sub (V a, V b) noexcept { return _mm256_sub_ps (a, b); }
+    static V mul (V a, V b) noexcept { return _mm256_mul_ps (a, b); }
+    static V div (V a, V b) noexcept { return _mm256_div_ps (a, b); }
+    static V madd (V a, V b, V c) noexcept { return _mm256_fmadd_ps (a, b, c); }
+    static V min (V a, V b) noexcept { return _mm256_min_ps (a, b); }
+    static V max (V a, V b) noexcept { return _mm256_max_ps (a, b); }
+    static V abs (V a) noexcept { return _mm256_andnot_ps (_mm256_set1_ps (-0.0f), a); }
+    static V gt (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+    static V ge (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
+    static V lt (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
+    static V select (V mask, V a, V b) noexcept { return _mm256_blendv_ps (b, a, mask); }
+
+    static V mantissa (V x, V& e) noexcept
+    {
+        const __m256i bits = _mm256_castps_si256 (x);
+        e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (126)));
+        return _mm256_or_ps (_mm256_and_ps (x, _mm256_castsi256_ps (_mm256_set1_epi32 (0x007fffff))), _mm256_set1_ps (0.5f));
+    }
+
+    static V floor (V x) noexcept { return _mm256_floor_ps (x); }
+
+    static V pow2 (V n) noexcept
+    {
+        return _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvttps_epi32 (n), _mm256_set1_epi32 (127)), 23));
+    }
+};
+
+constexpr VectorKernels kernels { runHalfBandBranch<Avx2Ops>, 4 * Avx2Ops::width, kernelbodies::warmth<Avx2Ops>,
+                                   kernelbodies::targetReduction<Avx2Ops>, kernelbodies::reductionGain<Avx2Ops> };
+} // namespace
+
+const VectorKernels& avx2Kernels() noexcept
+{
+    return kernels;
+}
+
+#if defined(__clang__)
+ #pragma clang attribute pop
+#endif

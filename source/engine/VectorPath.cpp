@@ -1,0 +1,122 @@
+#include "VectorPath.h"
+
+#include "HalfBandOversampler.h"
+#include "Warmth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The plain per-sample arithmetic, sample by sample in time order.
+void plainWarmth (const WarmthJob& job) noexcept
+{
+    OnePoleLowPass dc;
+    dc.G = job.dcCoefficient;
+    dc.s = *job.dcState;
+    const int n = job.samples;
+    const int M = 4 * n;
+    const float span = job.k1 - job.k0;
+    const float length = static_cast<float> (M);
+
+    for (int i = 0; i < n; ++i)
+        for (int p = 0; p < 4; ++p)
+        {
+            const float x = job.in[p][i];
+            const float K = job.k0 + static_cast<float> (4 * i + p) * span / length;
+            const float d = K > warmthThreshold ? warmthCurve (x, K) - x : 0.0f;
+            const float lp = dc.process (d);
+            job.out[p][i] = x + (d - lp);
+        }
+
+    *job.dcState = dc.s;
+}
+
+void plainTargetReduction (const float* detector, float* target, int n, const CurveSettings& c) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        float level = -120.0f;
+        if (detector[i] > 0.0f)
+            level = std::max (20.0f * std::log10 (detector[i]), -120.0f);
+
+        const float over = level - c.threshold;
+        float g = 0.0f;
+        if (over >= c.knee * 0.5f)
+        {
+            g = over * c.slope;
+        }
+        else if (over > -c.knee * 0.5f)
+        {
+            const float t = over + c.knee * 0.5f;
+            g = c.slope * t * t / (2.0f * c.knee);
+        }
+        target[i] = g;
+    }
+}
+
+void plainReductionGain (const float* reduction, float* gain, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        gain[i] = std::pow (10.0f, -reduction[i] * 0.05f);
+}
+
+constexpr VectorKernels plain { runHalfBandBranch<ScalarOps>, 4, plainWarmth, plainTargetReduction, plainReductionGain };
+
+bool cpuHasAvx2() noexcept
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+} // namespace
+
+const VectorKernels& scalarKernels() noexcept
+{
+    return plain;
+}
+
+const VectorKernels& kernelsFor (VectorPath path) noexcept
+{
+    switch (path)
+    {
+        case VectorPath::avx2: return cpuHasAvx2() ? avx2Kernels() : sse2Kernels();
+        case VectorPath::sse2: return sse2Kernels();
+        case VectorPath::scalar: break;
+    }
+    return plain;
+}
+
+bool vectorPathAvailable (VectorPath path) noexcept
+{
+    return path != VectorPath::avx2 || cpuHasAvx2();
+}
+
+VectorPath bestVectorPath() noexcept
+{
+    return cpuHasAvx2() ? VectorPath::avx2 : VectorPath::sse2;
+}
+
+void useVectorPath (HalfBandOversampler& oversampler, VectorPath path) noexcept
+{
+    const auto& k = kernelsFor (path);
+    oversampler.setBranchRunner (k.branch, k.chunk);
+}
+
+const char* vectorPathName (VectorPath path) noexcept
+{
+    switch (path)
+    {
+        case VectorPath::avx2: return "avx2";
+        case VectorPath::sse2: return "sse2";
+        case VectorPath::scalar: break;
+    }
+    return "scalar";
+}

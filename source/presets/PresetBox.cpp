@@ -1,0 +1,77 @@
+#include "PresetBox.h"
+
+#include "kit/SharedGfx.h"
+#include "kit/Theme.h"
+
+namespace zem
+{
+PresetBox::PresetBox()
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (false);
+}
+
+PresetBox::~PresetBox() = default;
+
+void PresetBox::mouseEnter (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void PresetBox::mouseExit (const juce::MouseEvent&)
+{
+    repaint();
+}
+
+void PresetBox::mouseUp (const juce::MouseEvent&)
+{
+    if (onClick)
+        onClick();
+}
+
+void PresetBox::setName (const juce::String& newName)
+{
+    if (newName == shownName)
+        return;
+
+    shownName = newName;
+    repaint();
+}
+
+void PresetBox::paint (juce::Graphics& g)
+{
+    const auto& colours = palette();
+    const juce::Rectangle<float> frame (0.5f, 0.5f,
+                                        juce::jmax (0.0f, static_cast<float> (getWidth()) - 1.0f),
+                                        juce::jmax (0.0f, static_cast<float> (getHeight()) - 1.0f));
+
+    g.setColour (colours.fieldBackground);
+    g.fillRoundedRectangle (frame, 9.0f);
+
+    g.setColour (isMouseOver (false) ? accents().accent1.withAlpha (static_cast<juce::uint8> (178))
+                                     : colours.outline);
+    g.drawRoundedRectangle (frame, 9.0f, 1.0f);
+
+    const juce::Rectangle<float> textArea (frame.getX() + 12.0f, frame.getY(),
+                                           juce::jmax (0.0f, frame.getWidth() - 24.0f), frame.getHeight());
+    const juce::Rectangle<float> nameArea (textArea.getX() + 54.0f, textArea.getY(),
+                                           juce::jmax (0.0f, textArea.getWidth() - 70.0f), textArea.getHeight());
+
+    g.setFont (kitFont (12.0f, 0));
+
+    g.setColour (colours.textSecondary);
+    g.drawText ("PRESET", textArea, juce::Justification::centredLeft, true);
+
+    g.setColour (colours.text);
+    g.drawText (shownName, nameArea, juce::Justification::centredLeft, true);
+
+    // Poppins has no U+25BE glyph, so the small down-pointing triangle is drawn as a path in its place.
+    g.setColour (colours.textSecondary);
+    const float right = textArea.getRight() - 0.5f;
+    const float middle = textArea.getCentreY();
+    juce::Path triangle;
+    triangle.addTriangle (right - 7.0f, middle - 2.0f, right, middle - 2.0f, right - 3.5f, middle + 2.5f);
+    if (textArea.getWidth() >= 7.0f)
+        g.fillPath (triangle);
+}
+} // namespace zem

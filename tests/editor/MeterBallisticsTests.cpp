@@ -1,0 +1,168 @@
+#include "EditorTestSupport.h"
+#include "editor/SornContent.h"
+#include "processor/SornProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+using editortest::minus;
+
+// A content without a window: the frame's 33 ms tick is replaced by explicit refreshMeters calls.
+class Metering : public ::testing::Test
+{
+protected:
+    void setView (int index)
+    {
+        auto* view = processor.parameters.getParameter ("view");
+        view->setValueNotifyingHost (view->convertTo0to1 (static_cast<float> (index)));
+    }
+
+    void tick (float input, float output, float reduction)
+    {
+        processor.engine.inputPeak = input;
+        processor.engine.outputPeak = output;
+        processor.engine.grPeakDb = reduction;
+        content.refreshMeters();
+    }
+
+    juce::String shownText() const { return SornDial::valueText (content.dial.view, content.dial.valueDb); }
+
+    SornProcessor processor;
+    SornContent content { processor, {} };
+};
+
+TEST_F (Metering, DialStartsInGainReductionViewAtZero)
+{
+    EXPECT_EQ (content.dial.view, 1);
+    EXPECT_EQ (content.dial.valueDb, 0.0f);
+}
+
+TEST_F (Metering, SilenceDecaysLevelsAndHoldsPeaksFor45Ticks)
+{
+    setView (0);
+    tick (1.0f, 0.5f, 0.0f);
+    EXPECT_FLOAT_EQ (content.inLevel, 1.0f);
+    EXPECT_FLOAT_EQ (content.inPeak, 1.0f);
+    EXPECT_EQ (content.inHoldTicks, 45);
+    EXPECT_NEAR (content.dial.valueDb, 0.0f, 1e-5f);
+
+    struct Row
+    {
+        int silentTicks;
+        float peak;
+    };
+    // Rows are cumulative silent ticks after the one loud tick.
+    const Row rows[] { { 1, 1.0f }, { 44, 1.0f }, { 45, 0.9f }, { 46, 0.81f }, { 50, 1.0f * std::pow (0.9f, 6.0f) } };
+
+    int done = 0;
+    for (const auto& row : rows)
+    {
+        for (; done < row.silentTicks; ++done)
+            tick (0.0f, 0.0f, 0.0f);
+
+        const float level = std::pow (0.86f, static_cast<float> (row.silentTicks));
+        EXPECT_NEAR (content.inLevel, level, 1e-5f) << row.silentTicks;
+        EXPECT_NEAR (content.outLevel, 0.5f * level, 1e-5f) << row.silentTicks;
+        EXPECT_NEAR (content.inPeak, row.peak, 1e-5f) << row.silentTicks;
+        EXPECT_NEAR (content.outPeak, 0.5f * row.peak, 1e-5f) << row.silentTicks;
+        EXPECT_NEAR (content.inMeter.getLevel(), zem::meterProportion (level, -60.0f), 0.005f) << row.silentTicks;
+        EXPECT_NEAR (content.inMeter.getPeak(), zem::meterProportion (row.peak, -60.0f), 0.005f) << row.silentTicks;
+    }
+}
+
+TEST_F (Metering, NewPeakRestartsTheHold)
+{
+    tick (0.5f, 0.0f, 0.0f);
+    for (int i = 0; i < 44; ++i)
+        tick (0.0f, 0.0f, 0.0f);
+    tick (0.6f, 0.0f, 0.0f);
+    EXPECT_EQ (content.inHoldTicks, 45);
+    for (int i = 0; i < 44; ++i)
+        tick (0.1f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ (content.inPeak, 0.6f);
+    tick (0.1f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ (content.inPeak, 0.54f);
+}
+
+TEST_F (Metering, InputViewShowsMinusInfinityFromMinus59Point5)
+{
+    setView (0);
+    tick (1.0f, 0.0f, 0.0f);
+
+    // 0.86 per tick is -1.31 dB per tick: tick 45 is at -58.97 dBFS, tick 46 at -60.3.
+    for (int i = 0; i < 45; ++i)
+        tick (0.0f, 0.0f, 0.0f);
+    EXPECT_EQ (shownText(), minus + "59.0");
+    EXPECT_FALSE (SornDial::isTickLit (0, SornDial::fillFor (0, content.dial.valueDb)));
+
+    tick (0.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ (content.dial.valueDb, -60.0f);
+    EXPECT_EQ (shownText(), minus + juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e")));
+}
+
+TEST_F (Metering, GainReductionAttacksAtOnceAndReleasesSmoothly)
+{
+    tick (0.0f, 0.0f, 15.0f);
+    EXPECT_EQ (processor.engine.grPeakDb.load(), 0.0f) << "the tick takes the peak";
+    EXPECT_FLOAT_EQ (content.grSmoothed, 15.0f);
+    EXPECT_EQ (shownText(), minus + "15.0");
+    EXPECT_NEAR (content.grMeter.getLevel(), 15.0f / 24.0f, 0.005f);
+    EXPECT_LE (content.grMeter.getPeak(), 0.0f);
+
+    tick (0.0f, 0.0f, 2.0f);
+    EXPECT_FLOAT_EQ (content.grSmoothed, 0.12f * 2.0f + 0.88f * 15.0f);
+
+    tick (0.0f, 0.0f, 30.0f);
+    EXPECT_FLOAT_EQ (content.grMeter.getLevel(), 1.0f);
+
+    // Release down to the 0.05 dB point where the number reads 0.0.
+    int ticks = 0;
+    while (content.grSmoothed > 0.05f && ticks < 1000)
+    {
+        tick (0.0f, 0.0f, 0.0f);
+        ++ticks;
+    }
+    EXPECT_LT (ticks, 1000);
+    EXPECT_EQ (SornDial::valueText (1, content.grSmoothed), "0.0");
+}
+
+TEST_F (Metering, DialMovesOnlyPastFourHundredthsOfADecibel)
+{
+    tick (0.0f, 0.0f, 6.0f);
+    EXPECT_FLOAT_EQ (content.dial.valueDb, 6.0f);
+
+    tick (0.0f, 0.0f, 6.03f);
+    EXPECT_FLOAT_EQ (content.grSmoothed, 6.03f);
+    EXPECT_FLOAT_EQ (content.dial.valueDb, 6.0f) << "within the threshold the dial is left alone";
+
+    tick (0.0f, 0.0f, 6.05f);
+    EXPECT_FLOAT_EQ (content.dial.valueDb, 6.05f);
+}
+
+TEST_F (Metering, ViewSwitchUpdatesTheDialEvenWithTheSameValue)
+{
+    setView (0);
+    tick (0.0f, 0.0f, 0.0f);
+    EXPECT_EQ (content.dial.view, 0);
+    EXPECT_FLOAT_EQ (content.dial.valueDb, -60.0f);
+
+    setView (2);
+    tick (0.0f, 0.0f, 0.0f);
+    EXPECT_EQ (content.dial.view, 2);
+    EXPECT_FLOAT_EQ (content.dial.valueDb, -60.0f);
+
+    setView (1);
+    tick (0.0f, 0.0f, 0.0f);
+    EXPECT_EQ (content.dial.view, 1);
+    EXPECT_FLOAT_EQ (content.dial.valueDb, 0.0f);
+}
+
+TEST_F (Metering, LevelsAboveFullScaleShowUnsigned)
+{
+    setView (2);
+    tick (0.0f, std::pow (10.0f, 2.5f / 20.0f), 0.0f);
+    EXPECT_EQ (shownText(), "2.5");
+    EXPECT_FLOAT_EQ (content.outMeter.getLevel(), 1.0f);
+}
+} // namespace

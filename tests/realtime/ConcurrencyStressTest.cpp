@@ -1,0 +1,138 @@
+#include "presets/PresetLibrary.h"
+#include "processor/SornProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace
+{
+// An audio thread runs the callback without pause while this (message)
+// thread does everything the editor, the presets and the host do at the same
+// time. Built alone under ThreadSanitizer, which then reports any data race.
+class ConcurrencyStress : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor.prepareToPlay (48000.0, 256);
+        audio = std::thread ([this] { runAudio(); });
+    }
+
+    void TearDown() override
+    {
+        stop = true;
+        if (audio.joinable())
+            audio.join();
+    }
+
+    void runAudio()
+    {
+        juce::AudioBuffer<float> buffer (2, 700);
+        juce::MidiBuffer midi;
+        juce::Random rng (11);
+        int phase = 0;
+
+        while (! stop.load())
+        {
+            // Host block sizes vary, some longer than prepared (sub-blocks).
+            const int length = 1 + rng.nextInt (700);
+            buffer.setSize (2, length, false, false, true);
+
+            for (int i = 0; i < length; ++i, ++phase)
+            {
+                const float x = 0.7f * std::sin (0.02f * static_cast<float> (phase)) * ((phase / 9000) % 2 == 0 ? 1.0f : 0.02f);
+                buffer.setSample (0, i, x);
+                buffer.setSample (1, i, -x);
+            }
+
+            if (blocks.load() % 7 == 3)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < length; ++i)
+                    if (! std::isfinite (buffer.getSample (c, i)))
+                        nonFinite.fetch_add (1);
+
+            blocks.fetch_add (1);
+        }
+    }
+
+    SornProcessor processor;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, nonFinite { 0 };
+    std::thread audio;
+};
+
+TEST_F (ConcurrencyStress, MessageThreadWorkWhileTheAudioThreadRuns)
+{
+    ASSERT_TRUE (processor.presetManager.savePreset ("Stress Take"));
+
+    juce::Random rng (5);
+    const auto& parameters = processor.getParameters();
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    int actions = 0;
+    float meterSum = 0.0f;
+
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        switch (actions++ % 8)
+        {
+            case 0:
+            case 1:
+            {
+                auto* p = parameters[rng.nextInt (parameters.size())];
+                p->beginChangeGesture();
+                p->setValueNotifyingHost (rng.nextFloat());
+                p->endChangeGesture();
+                break;
+            }
+            case 2: processor.setCurrentProgram (rng.nextInt (processor.getNumPrograms())); break;
+            case 3: processor.presetManager.stepPreset (rng.nextBool() ? 1 : -1); break;
+            case 4:
+            {
+                juce::MemoryBlock state;
+                processor.getStateInformation (state);
+                processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+                saved = state;
+                break;
+            }
+            case 5:
+                // Host automation with values that are not numbers.
+                parameters[rng.nextInt (parameters.size())]->setValue (rng.nextBool() ? std::numeric_limits<float>::quiet_NaN()
+                                                                                      : std::numeric_limits<float>::infinity());
+                break;
+            case 6:
+                processor.presetManager.loadPresetFile (getPresetsFolder().getChildFile ("Stress Take.zemp"));
+                break;
+            default: break;
+        }
+
+        // The editor's meter timer.
+        meterSum += processor.engine.inputPeak.load() + processor.engine.outputPeak.load()
+                  + processor.engine.grPeakDb.exchange (0.0f);
+    }
+
+    // Enough blocks ran to overlap with every kind of action.
+    while (blocks.load() < 200)
+        std::this_thread::yield();
+
+    stop = true;
+    audio.join();
+
+    EXPECT_EQ (nonFinite.load(), 0);
+    EXPECT_TRUE (std::isfinite (meterSum));
+    EXPECT_GT (actions, 50);
+    RecordProperty ("blocks", blocks.load());
+    RecordProperty ("actions", actions);
+}
+} // namespace
