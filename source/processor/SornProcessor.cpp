@@ -50,6 +50,7 @@ const juce::String SornProcessor::getName() const
 void SornProcessor::updateLatency()
 {
     setLatencySamples (juce::roundToInt (engine.getLatencyInSamples()));
+    bypass.prepare (engine.getSampleRate(), engine.getNumChannels(), engine.getMaxBlockSize(), getLatencySamples());
 }
 
 void SornProcessor::readParameters() noexcept
@@ -108,8 +109,18 @@ void SornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     forEachSubBlock (numSamples, engine.getMaxBlockSize(), [&] (int start, int length) {
         float* section[2] = { channels[0] + start, numChannels >= 2 ? channels[1] + start : nullptr };
+        bypass.pushDry (section, numChannels, length);
         engine.process (section, numChannels, length);
+        bypass.mix (section, numChannels, length);
     });
+}
+
+// The engine keeps running so that leaving bypass meets settled envelopes.
+void SornProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    bypass.setBypassed (true);
+    processBlock (buffer, midi);
+    bypass.setBypassed (false);
 }
 
 int SornProcessor::getNumPrograms()

@@ -2,6 +2,7 @@
 
 #include "engine/SornEngine.h"
 #include "presets/PresetManager.h"
+#include "processor/BypassFader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,6 +17,8 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -49,6 +52,8 @@ private:
     std::atomic<float>* mixValue = nullptr;
     std::atomic<float>* outputValue = nullptr;
     std::atomic<float>* hpfValue = nullptr;
+
+    BypassFader bypass;
 
     void readParameters() noexcept;
     void updateLatency();

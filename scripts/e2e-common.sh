@@ -1,0 +1,200 @@
+# Sourced by the scripts/e2e-*.sh checks. Gives them the build's programs, a
+# throw-away HOME and work folder, a private JACK server on the dummy backend,
+# a virtual display, and stops exactly what they started when they exit.
+# Usage of every check: scripts/e2e-NAME.sh [BUILD_DIR]
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$(cd "${1:-${ZEM_BUILD_DIR:-$root/build}}" && pwd)
+config=${ZEM_BUILD_TYPE:-RelWithDebInfo}
+artefacts=${ZEM_ARTEFACTS:-$build/ZemSorn_artefacts/$config}
+standalone=${ZEM_STANDALONE:-$artefacts/Standalone/ZEM-SORN}
+probe=${ZEM_JACK_PROBE:-$build/tools/jack-probe/jack-probe}
+reference=${ZEM_REFERENCE:-$build/tools/host-check/zem-reference}
+hostcheck=${ZEM_HOST_CHECK:-$build/tools/host-check/zem-host-check_artefacts/$config/zem-host-check}
+lv2uri=urn:karnworks:zem-sorn
+
+check_name=$(basename "$0" .sh)
+out=$build/test-output/$check_name
+work=$(mktemp -d "/tmp/zem-$check_name.XXXXXX")
+mkdir -p "$out" "$work/home/.config"
+export HOME=$work/home
+unset XDG_CONFIG_HOME
+
+started_pids=()
+
+e2e_cleanup() {
+    local status=$?
+    local i
+    for (( i=${#started_pids[@]}-1; i>=0; i-- )); do
+        kill "${started_pids[i]}" 2>/dev/null || true
+        wait "${started_pids[i]}" 2>/dev/null || true
+    done
+    rm -rf "$work"
+    exit "$status"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Installs Debian packages the check needs when they are missing.
+e2e_need() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "installing ${missing[*]}"
+    local sudo_cmd=""
+    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+e2e_need_file() {
+    local f
+    for f in "$@"; do
+        [ -e "$f" ] || fail "$f is missing: build first (scripts/build.sh)"
+    done
+}
+
+# Waits up to $1 seconds for a command to succeed.
+e2e_wait_for() {
+    local seconds=$1
+    shift
+    local tries=$(( seconds * 10 ))
+    while ! "$@" >/dev/null 2>&1; do
+        tries=$(( tries - 1 ))
+        [ $tries -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# A JACK server of our own on the dummy backend; its name keeps it apart from
+# any server a user runs.
+e2e_start_jack() {
+    e2e_need jackd2
+    export JACK_DEFAULT_SERVER=zem-e2e-$$
+    export JACK_NO_AUDIO_RESERVATION=1
+    jackd --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "${1:-256}" >"$out/jackd.log" 2>&1 &
+    started_pids+=($!)
+    e2e_wait_for 15 jack_lsp system:playback_1 || { cat "$out/jackd.log" >&2; fail "jackd did not start"; }
+}
+
+e2e_start_display() {
+    e2e_need xvfb xauth xdotool imagemagick
+    Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp >"$out/xvfb.log" 2>&1 3>"$work/display" &
+    started_pids+=($!)
+    e2e_wait_for 15 test -s "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# The stand-alone app's own settings file: JACK in and out, input not muted,
+# and optionally a saved processor state (base64, as the app writes it).
+e2e_write_settings() {
+    local state=${1:-}
+    {
+        echo '<?xml version="1.0" encoding="UTF-8"?>'
+        echo '<PROPERTIES>'
+        echo '  <VALUE name="audioSetup">'
+        echo '    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"'
+        echo '                 audioDeviceRate="48000.0" audioDeviceBufferSize="256" audioDeviceInChans="11" audioDeviceOutChans="11"/>'
+        echo '  </VALUE>'
+        echo '  <VALUE name="shouldMuteInput" val="0"/>'
+        [ -n "$state" ] && echo "  <VALUE name=\"filterState\" val=\"$state\"/>"
+        echo '</PROPERTIES>'
+    } >"$HOME/.config/ZEM-SORN.settings"
+}
+
+app_pid=""
+
+e2e_start_app() {
+    "$standalone" >"$out/app.log" 2>&1 &
+    app_pid=$!
+    started_pids+=($app_pid)
+    e2e_wait_for 30 jack_lsp ZEM-SORN:out_2 || { cat "$out/app.log" >&2; fail "the app did not open its JACK ports"; }
+    e2e_wait_for 15 xdotool search --onlyvisible --name '^ZEM-SORN$' || fail "the app shows no window"
+}
+
+e2e_window() {
+    xdotool search --onlyvisible --name '^ZEM-SORN$' | head -n1
+}
+
+e2e_screenshot() {
+    import -window root "$out/$1.png"
+}
+
+# Quits as a user does: the close button of the window's title bar, which
+# makes the app save its state before it exits.
+e2e_quit_app() {
+    local wid x y width
+    wid=$(e2e_window)
+    eval "$(xdotool getwindowgeometry --shell "$wid" | sed 's/^/local /')"
+    x=$(( X + WIDTH - 18 ))
+    y=$(( Y + 14 ))
+    xdotool mousemove "$x" "$y" click 1
+    local tries=150
+    while kill -0 "$app_pid" 2>/dev/null; do
+        tries=$(( tries - 1 ))
+        [ $tries -gt 0 ] || fail "the app did not quit after its close button"
+        sleep 0.1
+    done
+    local status=0
+    wait "$app_pid" || status=$?
+    [ $status -eq 0 ] || fail "the app exited with status $status"
+}
+
+# |a - b| <= tolerance, for decimal numbers.
+e2e_close_to() {
+    awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= t) }'
+}
+
+# The value of key=value in a line of text.
+e2e_field() {
+    tr ' ' '\n' <<<"$2" | sed -n "s/^$1=//p" | head -n1
+}
+
+# Plays a steady tone into a JACK client and checks both outputs against the
+# processor run offline on the same tone, within 1 dB.
+# Usage: e2e_play_tone CLIENT TAG [zem-reference options...]
+e2e_play_tone() {
+    local client=$1 tag=$2
+    shift 2
+    local tone=1000 level=-12 seconds=3
+    local expected measured ch got want
+    expected=$("$reference" --tone $tone --level $level --seconds $seconds --block 256 "$@")
+    "$probe" --target "$client" --tone $tone --level $level --seconds $seconds --measure 1 \
+        --record "$out/$tag-recorded.wav" >"$out/$tag-probe.txt"
+    measured=$(tr '\n' ' ' <"$out/$tag-probe.txt")
+    for ch in 1 2; do
+        got=$(e2e_field out_rms_db_$ch "$measured")
+        want=$(e2e_field out_rms_db_$ch "$expected")
+        echo "$client output $ch: $got dB; the processor offline: $want dB"
+        e2e_close_to "$got" -30 30 || fail "no audio from $client output $ch ($got dB)"
+        e2e_close_to "$got" "$want" 1.0 || fail "$client output $ch differs from the processor by more than 1 dB"
+    done
+}
+
+# Xruns caused by a JACK client: a loaded machine stalls any client now and
+# then, a client too slow for the period stalls every time. Windows with the
+# client in the signal path are tried until one is clean; when none is, a
+# window of the probe alone (through the server's own ports) tells whether
+# the machine itself is stalling, in which case the client cannot be judged.
+# Usage: e2e_judge_xruns CLIENT
+e2e_judge_xruns() {
+    local client=$1 attempt xruns control
+    for attempt in 1 2 3 4 5; do
+        xruns=$(e2e_field xruns "$("$probe" --target "$client" --seconds 3 | tr '\n' ' ')")
+        echo "window $attempt with $client: $xruns xruns"
+        [ "$xruns" = 0 ] && return 0
+    done
+    echo "the server says:"
+    grep 'XRun' "$out/jackd.log" | sort | uniq -c || true
+    control=$(e2e_field xruns "$("$probe" --target system --seconds 3 | tr '\n' ' ')")
+    echo "control window without $client: $control xruns"
+    [ "$control" != 0 ] || fail "$client causes xruns at the server's period"
+    echo "NOTE: the machine stalls even without $client; its xruns cannot be judged here"
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The LV2 bundle in LV2's own tools: lv2info reads a valid description, jalv
+# runs it on a JACK server (dummy backend) with audio through it, and the
+# side-by-side bench host renders 60 s through it.
+source "$(dirname "$0")/e2e-common.sh"
+e2e_need lilv-utils jalv serdi
+e2e_need_file "$artefacts/LV2/ZEM-SORN.lv2" "$probe" "$reference"
+export LV2_PATH=$artefacts/LV2
+
+# The description, as any LV2 host reads it.
+lv2info "$lv2uri" >"$out/lv2info.txt" 2>&1 || { cat "$out/lv2info.txt" >&2; fail "lv2info cannot read $lv2uri"; }
+grep -q "^$lv2uri\$" "$out/lv2info.txt" || fail "lv2info does not show the URI"
+audio_in=$(awk 'BEGIN { RS = "" } /#AudioPort/ && /#InputPort/ { n++ } END { print n + 0 }' "$out/lv2info.txt")
+audio_out=$(awk 'BEGIN { RS = "" } /#AudioPort/ && /#OutputPort/ { n++ } END { print n + 0 }' "$out/lv2info.txt")
+[ "$audio_in" = 2 ] || fail "$audio_in audio inputs, expected 2"
+[ "$audio_out" = 2 ] || fail "$audio_out audio outputs, expected 2"
+grep -q 'Has latency: *yes' "$out/lv2info.txt" && grep -q '#reportsLatency' "$out/lv2info.txt" || fail "no latency port"
+
+# The parameters are LV2 patch parameters: writable by hosts, each with its label.
+serdi -i turtle -o ntriples "$artefacts/LV2/ZEM-SORN.lv2/dsp.ttl" >"$out/dsp.nt" || fail "dsp.ttl is not valid Turtle"
+rdfs='http://www.w3.org/2000/01/rdf-schema#'
+for entry in press=Press makeup=Makeup character=Character warmth=Warmth tone=Tone mix=Mix output=Output \
+             'hpf=Vocal HPF 80 Hz' 'view=Meter View'; do
+    id=${entry%%=*}
+    label=${entry#*=}
+    grep -qF "<$lv2uri:$id> <http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <http://lv2plug.in/ns/lv2core#Parameter> ." "$out/dsp.nt" \
+        && grep -qF "<$lv2uri:$id> <${rdfs}label> \"$label\" ." "$out/dsp.nt" \
+        && grep -qF "<$lv2uri> <http://lv2plug.in/ns/ext/patch#writable> <$lv2uri:$id> ." "$out/dsp.nt" \
+        || fail "the description does not declare the parameter $id (\"$label\")"
+done
+[ "$(grep -c 'lv2core#Parameter> \.$' "$out/dsp.nt")" = 9 ] || fail "the description declares other than nine parameters"
+echo "lv2info: $lv2uri with 2 audio inputs, 2 audio outputs, a latency port and the nine parameters"
+
+# jalv on a private JACK server.
+e2e_start_jack 256
+mkfifo "$work/jalv-input"
+exec 4<>"$work/jalv-input" # keeps jalv's console input open and silent
+jalv -n zem-jalv -x "$lv2uri" <&4 >"$out/jalv.log" 2>&1 &
+started_pids+=($!)
+e2e_wait_for 30 jack_lsp zem-jalv: || { cat "$out/jalv.log" >&2; fail "jalv did not start the plug-in"; }
+
+e2e_play_tone zem-jalv jalv
+
+# The side-by-side bench host, one 60 s render of every plug-in.
+bench=${ZEM_BENCH:-$root/../shared/bench}
+[ -x "$bench/run.sh" ] || fail "no bench host at $bench"
+BENCH_WORK=$build/bench-work OURS_URI=$lv2uri "$bench/run.sh" "$artefacts/LV2" 512 1 | tee "$out/bench.txt"
+ours=$(awk -F'\t' '$2 == "ours"' "$out/bench.txt")
+[ -n "$ours" ] || fail "the bench host did not run ours"
+awk -F'\t' '{ exit !($5 == 2880000 && $8 > 0 && $14 == 38) }' <<<"$ours" \
+    || fail "the bench host's render of ours is not 60 s at 48 kHz with latency 38: $ours"
+echo "LV2: lv2info, jalv on JACK and the bench host all run it"
