@@ -127,6 +127,53 @@ e2e_screenshot() {
     import -window root "$out/$1.png"
 }
 
+# Where the editor's top-left corner is on the screen: the app's window holds
+# the 1100x700 editor with an even border left, right and below, and its
+# title bar above. Sets editor_x and editor_y.
+e2e_editor_origin() {
+    local wid border
+    wid=$(e2e_window)
+    eval "$(xdotool getwindowgeometry --shell "$wid" | sed 's/^/local /')"
+    border=$(( (WIDTH - 1100) / 2 ))
+    [ "$border" -ge 0 ] && [ "$HEIGHT" -ge $(( 700 + border )) ] || fail "the window (${WIDTH}x$HEIGHT) cannot hold the editor"
+    editor_x=$(( X + border ))
+    editor_y=$(( Y + HEIGHT - border - 700 ))
+}
+
+# A click at a point of the editor (editor coordinates).
+e2e_click() {
+    e2e_editor_origin
+    xdotool mousemove $(( editor_x + $1 )) $(( editor_y + $2 )) click 1
+    sleep 0.3
+}
+
+# A mouse drag in the editor: from X Y by DX DY, in small steps as a hand moves.
+e2e_drag() {
+    local x=$1 y=$2 dx=$3 dy=$4 i steps=12
+    e2e_editor_origin
+    xdotool mousemove $(( editor_x + x )) $(( editor_y + y )) mousedown 1
+    for (( i=1; i<=steps; i++ )); do
+        xdotool mousemove $(( editor_x + x + dx * i / steps )) $(( editor_y + y + dy * i / steps ))
+        sleep 0.03
+    done
+    xdotool mouseup 1
+    sleep 0.3
+}
+
+# A screenshot of the editor alone.
+e2e_editor_shot() {
+    e2e_editor_origin
+    import -window root -crop "1100x700+$editor_x+$editor_y" +repage "$out/$1.png"
+}
+
+# The number of pixels that differ between two editor shots inside a region
+# (editor coordinates); small colour noise is ignored.
+# Usage: e2e_region_change SHOT_A SHOT_B X Y W H
+e2e_region_change() {
+    local crop="$5x$6+$3+$4"
+    compare -metric AE -fuzz 8% "$out/$1.png[$crop]" "$out/$2.png[$crop]" null: 2>&1 | cut -d' ' -f1 || true
+}
+
 # Quits as a user does: the close button of the window's title bar, which
 # makes the app save its state before it exits.
 e2e_quit_app() {
@@ -159,6 +206,7 @@ e2e_field() {
 
 # Plays a steady tone into a JACK client and checks both outputs against the
 # processor run offline on the same tone, within 1 dB.
+# With e2e_shot_while_playing=NAME set, the editor is shot while the tone plays.
 # Usage: e2e_play_tone CLIENT TAG [zem-reference options...]
 e2e_play_tone() {
     local client=$1 tag=$2
@@ -167,7 +215,13 @@ e2e_play_tone() {
     local expected measured ch got want
     expected=$("$reference" --tone $tone --level $level --seconds $seconds --block 256 "$@")
     "$probe" --target "$client" --tone $tone --level $level --seconds $seconds --measure 1 \
-        --record "$out/$tag-recorded.wav" >"$out/$tag-probe.txt"
+        --record "$out/$tag-recorded.wav" >"$out/$tag-probe.txt" &
+    local probe_pid=$!
+    if [ -n "${e2e_shot_while_playing:-}" ]; then
+        sleep 2
+        e2e_editor_shot "$e2e_shot_while_playing"
+    fi
+    wait "$probe_pid" || fail "the JACK probe failed for $client"
     measured=$(tr '\n' ' ' <"$out/$tag-probe.txt")
     for ch in 1 2; do
         got=$(e2e_field out_rms_db_$ch "$measured")

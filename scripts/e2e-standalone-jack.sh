@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The stand-alone app on a JACK server (dummy backend, 48 kHz, 256 samples):
 # a steady tone played into it comes back with the same level change as from
-# the processor run offline, and the app causes no xruns.
+# the processor run offline, its meters move on the screen while it plays,
+# and the app causes no xruns.
 source "$(dirname "$0")/e2e-common.sh"
 e2e_need_file "$standalone" "$probe" "$reference"
 
@@ -10,8 +11,20 @@ e2e_start_display
 e2e_write_settings
 e2e_start_app
 
-e2e_play_tone ZEM-SORN standalone
-e2e_screenshot running
+sleep 1
+e2e_editor_shot silent
+e2e_shot_while_playing=playing e2e_play_tone ZEM-SORN standalone
+
+# Editor regions: the gain-reduction dial, the three bar meters, and the
+# press knob's panel, which must stay as it was.
+dial=$(e2e_region_change silent playing 400 108 300 300)
+bars=$(e2e_region_change silent playing 837 510 140 132)
+still=$(e2e_region_change silent playing 40 120 250 230)
+echo "pixels changed while playing: dial $dial, bar meters $bars, press panel $still"
+[ "$dial" -gt 500 ] || fail "the dial did not move while audio played"
+[ "$bars" -gt 300 ] || fail "the bar meters did not move while audio played"
+[ "$still" -lt 50 ] || fail "the press panel changed while only the meters should"
+
 e2e_judge_xruns ZEM-SORN
 e2e_quit_app
-echo "standalone on JACK: audio flows, levels match the processor within 1 dB, no xruns of its own"
+echo "standalone on JACK: audio flows, levels match the processor within 1 dB, meters move, no xruns of its own"

@@ -1,36 +1,46 @@
 #!/usr/bin/env bash
-# The stand-alone app keeps the processor state in its settings file between
-# runs: a state with changed parameters and a factory preset's name is loaded,
-# heard, and written back unchanged when the app quits through its close
-# button; a second run reads what the first one wrote.
+# The stand-alone app keeps what a user set in its window between runs. Run 1
+# steps to the next factory preset, drags the press knob, picks the PUNCH
+# character and switches the high-pass off with the mouse, then quits through
+# the window's close button. Run 2 plays with exactly those settings (checked
+# against the processor run offline on the saved state) and writes them back
+# unchanged.
 source "$(dirname "$0")/e2e-common.sh"
 e2e_need_file "$standalone" "$probe" "$reference"
 
-"$reference" --program 3 --set output=4.5 --set view=2 --set hpf=0 \
-    --write-state "$work/state.b64" --print-state >"$out/expected-state.txt"
-grep -q '^preset=' "$out/expected-state.txt" && ! grep -qx 'preset=Default' "$out/expected-state.txt" \
-    || fail "the reference state carries no factory preset name"
-cat "$out/expected-state.txt"
-
 e2e_start_jack 256
 e2e_start_display
-e2e_write_settings "$(cat "$work/state.b64")"
+e2e_write_settings
 settings=$HOME/.config/ZEM-SORN.settings
 
-for run in 1 2; do
-    e2e_start_app
+# Run 1: a user at the editor (editor coordinates).
+e2e_start_app
+sleep 1
+e2e_editor_shot run-1-before
+e2e_click 949 45          # next preset
+e2e_drag 175 229 0 -60    # press knob, upwards
+e2e_click 194 557         # PUNCH
+e2e_click 60 609          # high-pass switch
+e2e_editor_shot run-1-after
+e2e_quit_app
 
-    # The restored parameters are the ones the app plays with.
-    e2e_play_tone ZEM-SORN "run-$run" --settings "$settings"
+"$reference" --settings "$settings" --print-state >"$out/state-after-run-1.txt" \
+    || fail "no processor state in the settings file after run 1"
+cat "$out/state-after-run-1.txt"
+state() { sed -n "s/^$1=//p" "$out/state-after-run-1.txt"; }
+[ "$(state preset)" = "Smooth Pop Vocal" ] || fail "the preset stepped to is not kept (got '$(state preset)')"
+e2e_close_to "$(state character)" 1 0 || fail "the PUNCH character is not kept"
+e2e_close_to "$(state hpf)" 0 0 || fail "the high-pass switch is not kept"
+awk -v p="$(state press)" 'BEGIN { exit !(p > 60) }' || fail "the press knob drag is not kept (press $(state press))"
 
-    e2e_screenshot "run-$run"
-    e2e_quit_app
+# Run 2: the app plays with the saved settings and keeps them.
+e2e_start_app
+e2e_play_tone ZEM-SORN run-2 --settings "$settings"
+e2e_quit_app
+"$reference" --settings "$settings" --print-state >"$out/state-after-run-2.txt" \
+    || fail "no processor state in the settings file after run 2"
+diff -u "$out/state-after-run-1.txt" "$out/state-after-run-2.txt" || fail "the state changed across run 2"
+grep -q 'name="audioSetup"' "$settings" || fail "the audio setup was not kept"
+grep -q 'name="shouldMuteInput" val="0"' "$settings" || fail "the input mute setting was not kept"
 
-    "$reference" --settings "$settings" --print-state >"$out/state-after-run-$run.txt" \
-        || fail "no processor state in the settings file after run $run"
-    diff -u "$out/expected-state.txt" "$out/state-after-run-$run.txt" || fail "the state changed across run $run"
-    grep -q 'name="audioSetup"' "$settings" || fail "the audio setup was not kept"
-    grep -q 'name="shouldMuteInput" val="0"' "$settings" || fail "the input mute setting was not kept"
-done
-
-echo "standalone state: parameters and preset name come back from the settings file across two runs"
+echo "standalone state: what was set in the window comes back from the settings file in the next run"
