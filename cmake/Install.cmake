@@ -57,7 +57,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1,
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0")
 # Debug information stays in the build folder; the package carries stripped binaries.
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Optical-style vocal compressor for singers, podcasters and mix engineers. \
-ZEM-SORN ships as a stand-alone JACK/ALSA app, as LV2 and VST3 plug-ins, and as \
-the zem-sorn-render command-line renderer.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Optical-style vocal compressor for singers, podcasters and mix engineers.
+ZEM-SORN ships as a stand-alone JACK/ALSA app, as LV2 and VST3 plug-ins,
+and as the zem-sorn-render command-line renderer.")
 include(CPack)
