@@ -14,8 +14,8 @@ sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 apt_get() { $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@"; }
 
-# dpkg-shlibdeps computes Depends; the others check the installed result.
-"$root/scripts/deps.sh" dpkg-dev lilv-utils desktop-file-utils man-db
+# dpkg-shlibdeps computes Depends; the others check the package and what it installs.
+"$root/scripts/deps.sh" dpkg-dev file lilv-utils desktop-file-utils man-db
 
 work="$(mktemp -d /tmp/zem-package-test.XXXXXX)"
 export HOME="$work/home"
