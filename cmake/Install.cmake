@@ -2,18 +2,30 @@
 include(GNUInstallDirs)
 
 install(TARGETS ZemSorn_Standalone RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-if(TARGET ZemSorn_LV2)
-    install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:ZemSorn_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>"
-            DESTINATION ${CMAKE_INSTALL_LIBDIR}/lv2
-            USE_SOURCE_PERMISSIONS)
+if(TARGET zem-sorn-render)
+    install(TARGETS zem-sorn-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-if(TARGET ZemSorn_VST3)
-    install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:ZemSorn_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
-            DESTINATION ${CMAKE_INSTALL_LIBDIR}/vst3
-            USE_SOURCE_PERMISSIONS)
-endif()
+# Hosts search <prefix>/lib/lv2 and <prefix>/lib/vst3, never the multiarch
+# folder that GNUInstallDirs picks for /usr on Debian.
+foreach(format LV2 VST3)
+    if(TARGET ZemSorn_${format})
+        string(TOLOWER ${format} folder)
+        install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:ZemSorn_${format},JUCE_PLUGIN_ARTEFACT_FILE>>"
+                DESTINATION lib/${folder}
+                USE_SOURCE_PERMISSIONS)
+        # A copied folder is not stripped with the programs (`cmake --install --strip`,
+        # the package): strip the plug-in library in it the way Debian does.
+        set(bundle "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/${folder}/$<TARGET_PROPERTY:ZemSorn,JUCE_PRODUCT_NAME>.${folder}")
+        install(CODE "
+            if(CMAKE_INSTALL_DO_STRIP)
+                file(GLOB_RECURSE libraries \"${bundle}/*.so\")
+                foreach(library IN LISTS libraries)
+                    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${library}\" COMMAND_ERROR_IS_FATAL ANY)
+                endforeach()
+            endif()")
+    endif()
+endforeach()
 
 set(ZEM_LINUX_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/resources/linux)
 install(FILES ${ZEM_LINUX_RESOURCES}/zem-sorn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -37,8 +49,15 @@ set(CPACK_PACKAGE_CONTACT "KARNWORKS <support@karnworks.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_LICENSE GPL-3)
-# Dependencies come from the libraries the binaries really link.
+# Dependencies come from the libraries the binaries really link. JUCE opens the
+# X11 libraries (for every window) and JACK (one of the app's two audio systems)
+# with dlopen at run time, out of dpkg-shlibdeps' sight: they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Optical-style vocal compressor for singers, podcasters and mix engineers.\n ZEM-SORN ships as a stand-alone JACK/ALSA app, LV2 and VST3 plug-ins\n and the zem-sorn-render command-line renderer.")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0")
+# Debug information stays in the build folder; the package carries stripped binaries.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Optical-style vocal compressor for singers, podcasters and mix engineers.
+ZEM-SORN ships as a stand-alone JACK/ALSA app, as LV2 and VST3 plug-ins,
+and as the zem-sorn-render command-line renderer.")
 include(CPack)

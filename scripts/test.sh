@@ -16,3 +16,8 @@ fi
 if [ "$windows" = 1 ]; then
     "$root/scripts/windows-build-and-test.sh"
 fi
+
+# The README's pictures of the window (fails when the editor cannot be painted),
+# then the Debian package and a ~/.local install (apt-get: root or sudo).
+"$root/scripts/make-docs.sh" "$build"
+"$root/scripts/package-test.sh" "$build"

@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
-#include "editor/SornContent.h"
-#include "editor/SornEditor.h"
+#include "kit/ScaledEditor.h"
 #include "processor/SornProcessor.h"
+#include "snapshot/EditorSnapshot.h"
 
 #include <cmath>
 
@@ -18,8 +18,13 @@ struct SnapshotCase
 class EditorSnapshot : public ::testing::TestWithParam<SnapshotCase>
 {
 protected:
-    void SetUp() override { zem::windowSizeFile ("ZEM-SORN").deleteFile(); }
-    void TearDown() override { zem::windowSizeFile ("ZEM-SORN").deleteFile(); }
+    void SetUp() override { TearDown(); }
+
+    void TearDown() override
+    {
+        zem::windowSizeFile ("ZEM-SORN").deleteFile();
+        zem::themeFile().deleteFile();
+    }
 
     // The pixel under a point given in design units.
     juce::Colour at (const juce::Image& image, float x, float y) const
@@ -34,19 +39,12 @@ TEST_P (EditorSnapshot, LayoutAndColoursAtEveryScale)
 {
     const auto param = GetParam();
     editortest::ThemeGuard theme (param.light);
-    zem::themeFile().deleteFile();
-
-    SornProcessor processor;
-    SornEditor editor (processor);
-    zem::lightTheme = param.light; // the frame read the (missing) theme file
-    editor.setSize (param.width, zem::heightForWidth (param.width));
     scale = static_cast<float> (param.width) / 1100.0f;
 
-    // A known reduction of 6 dB lights the first half of the dial.
-    processor.engine.grPeakDb = 6.0f;
-    editor.getContent().refreshMeters();
-
-    const auto image = editortest::render (editor);
+    // The documentation's pictures come from the same call (tools/snapshot);
+    // its known reduction of 6 dB lights the first half of the dial.
+    SornProcessor processor;
+    const auto image = snapshot::renderEditor (processor, param.width, param.light);
     ASSERT_EQ (image.getWidth(), param.width);
     editortest::savePng (image, "editor-" + juce::String (param.width) + (param.light ? "-light" : "-dark"));
 

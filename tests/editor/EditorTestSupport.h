@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Theme.h"
+#include "snapshot/EditorSnapshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,11 +40,7 @@ inline juce::Image render (juce::Component& component, float scale = 1.0f)
 
 inline void savePng (const juce::Image& image, const juce::String& name)
 {
-    auto file = outputFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    if (stream.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, stream);
+    snapshot::writePng (image, outputFolder().getChildFile (name + ".png"));
 }
 
 inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
