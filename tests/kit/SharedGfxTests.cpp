@@ -15,7 +15,11 @@ TEST (SharedGfx, LoadsTheThreeEmbeddedFacesOnce)
     EXPECT_TRUE (gfx->regular->getName().startsWith ("Poppins"));
     EXPECT_TRUE (gfx->medium->getName().startsWith ("Poppins"));
     EXPECT_TRUE (gfx->bold->getName().startsWith ("Poppins"));
+    EXPECT_NE (gfx->bold.get(), gfx->regular.get());
+   #if ! JUCE_WINDOWS
+    // JUCE's Windows typeface built from memory reads only the family name.
     EXPECT_EQ (gfx->bold->getStyle(), "Bold");
+   #endif
 }
 
 TEST (KitFont, WeightChoosesTheFace)
