@@ -30,7 +30,8 @@ void Meter::setLevels (float newLevel, float newPeak)
 
     level = newLevel;
     peak = newPeak;
-    repaint();
+    // The caption below the bars never changes with the levels.
+    repaint (getLocalBounds().withTrimmedBottom (16));
 }
 
 void Meter::paint (juce::Graphics& g)
@@ -73,7 +74,11 @@ void Meter::paint (juce::Graphics& g)
         g.fillRect (x0, a - (float) (k + 1) * 5.0f + 1.0f, 16.0f, 3.0f);
     }
 
-    g.setColour (palette().textSecondary);
-    drawTrackedText (g, label, { 0.0f, a + 6.0f, w, 14.0f }, kitFont (10.0f, 2), 1.5f, juce::Justification::centred);
+    const juce::Rectangle<float> caption { 0.0f, a + 6.0f, w, 14.0f };
+    if (g.getClipBounds().toFloat().intersects (caption))
+    {
+        g.setColour (palette().textSecondary);
+        drawTrackedText (g, label, caption, kitFont (10.0f, 2), 1.5f, juce::Justification::centred);
+    }
 }
 } // namespace zem
