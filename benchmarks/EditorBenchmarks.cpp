@@ -4,7 +4,12 @@
 #include "editor/SornEditor.h"
 #include "processor/SornProcessor.h"
 
+#include "../tests/editor/RepaintSpy.h"
+
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -72,59 +77,91 @@ BENCHMARK (BM_EditorFullPaint)->Arg (100)->Arg (160)->Unit (benchmark::kMillisec
 
 namespace
 {
-// One frame tick, then a paint of every control whose shown value moved (what the window would repaint).
-void tickAndPaintDirty (SornContent& content, juce::Image& image, float scale, int& repainted)
+// One frame tick, then a paint of the areas the dial and the bar meters asked
+// to repaint, as the window would do.
+class DirtyPainter
 {
-    const int view = content.dial.view;
-    const float value = content.dial.valueDb;
-    zem::Meter* meters[] { &content.inMeter, &content.grMeter, &content.outMeter };
-    float levels[3], peaks[3];
-    for (int i = 0; i < 3; ++i)
+public:
+    explicit DirtyPainter (SornContent& c) : content (c)
     {
-        levels[i] = meters[i]->getLevel();
-        peaks[i] = meters[i]->getPeak();
+        juce::Component* watched[] { &content.dial, &content.inMeter, &content.grMeter, &content.outMeter };
+        for (size_t i = 0; i < 4; ++i)
+            targets[i] = { watched[i], &editortest::RepaintSpy::attachTo (*watched[i]) };
     }
 
-    content.refreshMeters();
-
-    if (content.dial.view != view || content.dial.valueDb != value)
+    void tick (juce::Image& image, float scale)
     {
-        paintInto (content.dial, image, scale);
-        ++repainted;
-    }
-    for (int i = 0; i < 3; ++i)
-        if (meters[i]->getLevel() != levels[i] || meters[i]->getPeak() != peaks[i])
+        content.refreshMeters();
+
+        for (auto& [component, spy] : targets)
         {
-            paintInto (*meters[i], image, scale);
+            const auto area = spy->take();
+            if (area.isEmpty())
+                continue;
+
+            image.clear (area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.reduceClipRegion (area);
+            component->paintEntireComponent (g, true);
             ++repainted;
         }
-}
+    }
+
+    int repainted = 0;
+
+private:
+    SornContent& content;
+    std::array<std::pair<juce::Component*, editortest::RepaintSpy*>, 4> targets {};
+};
 } // namespace
 
-// Levels that move on every tick: the dial and all three bar meters repaint. Argument: scale in percent.
-static void BM_MeterTickMoving (benchmark::State& state)
+// Ticks whose published levels come from `levels` (tick number, engine). Argument: scale in percent.
+template <typename Levels>
+void runMeterTicks (benchmark::State& state, Levels&& levels)
 {
     EditorFixture fixture;
-    auto& content = fixture.editor->getContent();
-    auto& engine = fixture.processor->engine;
     const float scale = static_cast<float> (state.range (0)) / 100.0f;
     juce::Image image (juce::Image::ARGB, juce::roundToInt (300.0f * scale), juce::roundToInt (300.0f * scale), true,
                        juce::SoftwareImageType());
-    int repainted = 0;
-    bool high = false;
+    DirtyPainter painter (fixture.editor->getContent());
+    int n = 0;
 
     for (auto _ : state)
     {
-        high = ! high;
+        levels (n++, fixture.processor->engine);
+        painter.tick (image, scale);
+    }
+    state.counters["repaintsPerTick"] = benchmark::Counter (static_cast<double> (painter.repainted),
+                                                            benchmark::Counter::kAvgIterations);
+}
+
+// Levels that swing between loud and quiet on every tick: the dial and all
+// three bar meters repaint most of themselves.
+static void BM_MeterTickMoving (benchmark::State& state)
+{
+    runMeterTicks (state, [] (int n, SornEngine& engine)
+    {
+        const bool high = n % 2 == 0;
         engine.inputPeak = high ? 1.0f : 0.1f;
         engine.outputPeak = high ? 0.8f : 0.05f;
         engine.grPeakDb = high ? 10.0f : 5.0f;
-        tickAndPaintDirty (content, image, scale, repainted);
-    }
-    state.counters["repaintsPerTick"] = benchmark::Counter (static_cast<double> (repainted),
-                                                            benchmark::Counter::kAvgIterations);
+    });
 }
 BENCHMARK (BM_MeterTickMoving)->Arg (100)->Arg (160)->Unit (benchmark::kMicrosecond);
+
+// Levels of a voice: a few decibels of movement per tick.
+static void BM_MeterTickVoice (benchmark::State& state)
+{
+    runMeterTicks (state, [] (int n, SornEngine& engine)
+    {
+        const float phase = static_cast<float> (n % 24) / 24.0f * juce::MathConstants<float>::twoPi;
+        engine.inputPeak = 0.3f + 0.1f * std::sin (phase);
+        engine.outputPeak = 0.25f + 0.08f * std::sin (phase);
+        engine.grPeakDb = 4.0f + 2.0f * std::sin (phase);
+    });
+}
+BENCHMARK (BM_MeterTickVoice)->Arg (100)->Arg (160)->Unit (benchmark::kMicrosecond);
 
 // Steady levels: the tick reads the meters and repaints nothing.
 static void BM_MeterTickSteady (benchmark::State& state)
@@ -133,7 +170,6 @@ static void BM_MeterTickSteady (benchmark::State& state)
     auto& content = fixture.editor->getContent();
     auto& engine = fixture.processor->engine;
     juce::Image image (juce::Image::ARGB, 300, 300, true, juce::SoftwareImageType());
-    int repainted = 0;
 
     for (int i = 0; i < 200; ++i) // settle the ballistics
     {
@@ -143,14 +179,15 @@ static void BM_MeterTickSteady (benchmark::State& state)
         content.refreshMeters();
     }
 
+    DirtyPainter painter (content);
     for (auto _ : state)
     {
         engine.inputPeak = 0.5f;
         engine.outputPeak = 0.4f;
         engine.grPeakDb = 3.0f;
-        tickAndPaintDirty (content, image, 1.0f, repainted);
+        painter.tick (image, 1.0f);
     }
-    state.counters["repaintsPerTick"] = benchmark::Counter (static_cast<double> (repainted),
+    state.counters["repaintsPerTick"] = benchmark::Counter (static_cast<double> (painter.repainted),
                                                             benchmark::Counter::kAvgIterations);
 }
 BENCHMARK (BM_MeterTickSteady)->Unit (benchmark::kMicrosecond);

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <ctime>
+#include <iterator>
 #include <cmath>
 #include <vector>
 
@@ -273,6 +276,79 @@ void BM_StageGainCurves (benchmark::State& state)
     reportPerSample (state, block);
 }
 
+} // namespace
+
+// Reaches into the engine for the stage benchmark below.
+struct EngineStageProbe
+{
+    static constexpr std::size_t count = std::size (SornEngine::stages);
+
+    static const char* name (std::size_t stage) { return SornEngine::stages[stage].name; }
+
+    // Runs process() stage by stage, adding each stage's wall time in nanoseconds.
+    static void process (SornEngine& engine, float* const* channelData, int C, int N, double* nanoseconds) noexcept
+    {
+        auto before = std::chrono::steady_clock::now();
+        for (std::size_t s = 0; s < count; ++s)
+        {
+            (engine.*SornEngine::stages[s].run) (channelData, C, N);
+            const auto after = std::chrono::steady_clock::now();
+            nanoseconds[s] += (double) std::chrono::duration_cast<std::chrono::nanoseconds> (after - before).count();
+            before = after;
+        }
+    }
+};
+
+namespace
+{
+double threadCpuNanoseconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1e9 + (double) t.tv_nsec;
+}
+
+// The engine's cost split by stage, each in ns per sample and channel. Args: block length, warmth in percent.
+void BM_EngineStages (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    SornEngine engine;
+    engine.params.warmth = (float) state.range (1) * 0.01f;
+    engine.prepare (sampleRate, channels, block);
+    setSmootherTarget (engine.makeupGain, std::pow (10.0f, engine.params.makeupDb * 0.05f));
+    setSmootherTarget (engine.warmthAmount, engine.params.warmth);
+    setSmootherTarget (engine.mixAmount, engine.params.mix);
+    state.SetLabel (vectorPathName (engine.getVectorPath()));
+
+    juce::AudioBuffer<float> work (channels, block);
+    int position = 0;
+    juce::ScopedNoDenormals noDenormals;
+    std::array<double, EngineStageProbe::count> nanoseconds {};
+
+    const double cpuBefore = threadCpuNanoseconds();
+
+    for (auto _ : state)
+    {
+        nextBlock (work, block, position);
+        EngineStageProbe::process (engine, work.getArrayOfWritePointers(), channels, block, nanoseconds.data());
+        benchmark::ClobberMemory();
+    }
+
+    // On a shared machine wall time includes time spent waiting, so each
+    // stage gets its share of wall time applied to the thread's CPU time.
+    const double cpu = threadCpuNanoseconds() - cpuBefore;
+    double wall = 0.0;
+    for (double t : nanoseconds)
+        wall += t;
+    const double perSample = (double) state.iterations() * block * channels;
+    for (std::size_t s = 0; s < EngineStageProbe::count; ++s)
+        state.counters[EngineStageProbe::name (s)] = wall > 0.0 ? cpu * nanoseconds[s] / wall / perSample : 0.0;
+    reportPerSample (state, block);
+}
+} // namespace
+
+namespace
+{
 constexpr int scalarPath = (int) VectorPath::scalar;
 constexpr int sse2Path = (int) VectorPath::sse2;
 constexpr int avx2Path = (int) VectorPath::avx2;
@@ -288,6 +364,8 @@ BENCHMARK (BM_Engine)
     ->ArgNames ({ "block", "character", "warmth", "path" })
     ->ArgsProduct ({ { 64, 512 }, { 0, 1, 2 }, { 30, 0, 100 }, { avx2Path } })
     ->ArgsProduct ({ { 512 }, { 0 }, { 30, 0 }, { scalarPath, sse2Path } });
+
+BENCHMARK (BM_EngineStages)->ArgNames ({ "block", "warmth" })->ArgsProduct ({ { 64, 512 }, { 30, 0 } });
 
 BENCHMARK (BM_ProcessorProcessBlock)
     ->ArgNames ({ "block", "warmth" })

@@ -58,9 +58,5 @@ void SornContent::refreshMeters()
     const float d = v == 1 ? grSmoothed : levelDb (v == 0 ? inLevel : outLevel);
 
     if (v != dial.view || std::abs (d - dial.valueDb) > dialThresholdDb)
-    {
-        dial.valueDb = d;
-        dial.view = v;
-        dial.repaint();
-    }
+        dial.show (v, d);
 }

@@ -29,6 +29,27 @@ juce::Point<float> pointAt (float cx, float cy, float radius, float angle) noexc
     return { cx + radius * std::sin (angle), cy - radius * std::cos (angle) };
 }
 
+constexpr float glowThickness = 9.0f;
+constexpr float tickThickness = 3.4f;
+
+struct DialGeometry
+{
+    float cx, cy, radius;
+
+    explicit DialGeometry (const juce::Component& c) noexcept
+        : cx (static_cast<float> (c.getWidth()) / 2.0f),
+          cy (static_cast<float> (c.getHeight()) / 2.0f),
+          radius (juce::jmin (static_cast<float> (c.getWidth()), static_cast<float> (c.getHeight())) / 2.0f - 22.0f)
+    {
+    }
+
+    juce::Line<float> tick (int i) const noexcept
+    {
+        const float a = angleAt (static_cast<float> (i) / static_cast<float> (SornDial::tickCount - 1));
+        return { pointAt (cx, cy, 0.8f * radius, a), pointAt (cx, cy, radius, a) };
+    }
+};
+
 // Alpha byte of a fraction: 0 and 255 at the ends, nearest byte between.
 juce::uint8 alphaByte (float alpha) noexcept
 {
@@ -101,41 +122,91 @@ juce::Colour SornDial::litTickColour (int view, float t, float f)
     return pair.accent1.interpolatedWith (pair.accent2, t);
 }
 
+juce::Rectangle<float> SornDial::tickBounds (int i) const noexcept
+{
+    const auto line = DialGeometry (*this).tick (i);
+    return juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (glowThickness * 0.5f + 1.0f);
+}
+
+// The halo, caption, value and unit.
+juce::Rectangle<float> SornDial::centreBounds() const noexcept
+{
+    const DialGeometry d (*this);
+    const float rh = 0.49f * d.radius + 1.0f;
+    return juce::Rectangle<float> (d.cx - rh, d.cy - rh, 2.0f * rh, 2.0f * rh)
+        .getUnion ({ d.cx - 100.0f, d.cy - 42.0f, 200.0f, 82.0f })
+        .expanded (1.0f);
+}
+
+juce::Rectangle<int> SornDial::show (int newView, float newValueDb)
+{
+    juce::Rectangle<float> area;
+
+    if (newView != view)
+    {
+        area = getLocalBounds().toFloat();
+    }
+    else
+    {
+        const float before = fillFor (view, valueDb), after = fillFor (newView, newValueDb);
+        area = centreBounds();
+        for (int i = 0; i < tickCount; ++i)
+        {
+            const float t = static_cast<float> (i) / static_cast<float> (tickCount - 1);
+            const bool wasLit = isTickLit (i, before), isLit = isTickLit (i, after);
+            // Lit gain-reduction ticks take their colour from the lit length too.
+            if (wasLit != isLit || (isLit && litTickColour (view, t, before) != litTickColour (view, t, after)))
+                area = area.getUnion (tickBounds (i));
+        }
+    }
+
+    view = newView;
+    valueDb = newValueDb;
+    const auto dirty = area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    repaint (dirty);
+    return dirty;
+}
+
 void SornDial::paint (juce::Graphics& g)
 {
     const auto& colours = zem::palette();
     const auto& pair = zem::accents();
     const bool light = zem::lightTheme.load();
 
-    const float width = static_cast<float> (getWidth());
-    const float height = static_cast<float> (getHeight());
-    const float cx = width / 2.0f;
-    const float cy = height / 2.0f;
-    const float radius = juce::jmin (width, height) / 2.0f - 22.0f;
+    const DialGeometry geometry (*this);
+    const float cx = geometry.cx;
+    const float cy = geometry.cy;
+    const float radius = geometry.radius;
     const float lo = scaleLow (view);
     const float hi = scaleHigh (view);
     const float f = fillFor (view, valueDb);
+    const auto clip = g.getClipBounds().toFloat();
 
+    // Unlit ticks share a colour, so they fill as one path; ticks outside the clip are skipped.
+    juce::Path unlit;
     for (int i = 0; i < tickCount; ++i)
     {
+        if (! clip.intersects (tickBounds (i)))
+            continue;
+
         const float t = static_cast<float> (i) / static_cast<float> (tickCount - 1);
-        const float a = angleAt (t);
-        const juce::Line<float> tick (pointAt (cx, cy, 0.8f * radius, a), pointAt (cx, cy, radius, a));
+        const auto tick = geometry.tick (i);
 
         if (isTickLit (i, f))
         {
             const auto c = litTickColour (view, t, f);
             g.setColour (c.withAlpha (static_cast<juce::uint8> (64)));
-            g.drawLine (tick, 9.0f);
+            g.drawLine (tick, glowThickness);
             g.setColour (c);
-            g.drawLine (tick, 3.4f);
+            g.drawLine (tick, tickThickness);
         }
         else
         {
-            g.setColour (colours.tickOff);
-            g.drawLine (tick, 3.4f);
+            unlit.addLineSegment (tick, tickThickness);
         }
     }
+    g.setColour (colours.tickOff);
+    g.fillPath (unlit);
 
     g.setColour (colours.textSecondary);
     g.setFont (zem::kitFont (10.5f, 0));
@@ -143,8 +214,9 @@ void SornDial::paint (juce::Graphics& g)
     for (const float value : (view == 1 ? reductionScale : levelScale))
     {
         const auto p = pointAt (cx, cy, radius + 13.0f, angleAt ((value - lo) / (hi - lo)));
-        g.drawText (scaleText (value), juce::Rectangle<float> (p.x - 20.0f, p.y - 7.0f, 40.0f, 14.0f),
-                    juce::Justification::centred, true);
+        const juce::Rectangle<float> box (p.x - 20.0f, p.y - 7.0f, 40.0f, 14.0f);
+        if (clip.intersects (box.expanded (2.0f)))
+            g.drawText (scaleText (value), box, juce::Justification::centred, true);
     }
 
     const float rd = 0.7f * radius;

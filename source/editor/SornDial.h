@@ -26,8 +26,16 @@ public:
     // Colour of lit tick at scale position t when proportion f is lit.
     static juce::Colour litTickColour (int view, float t, float f);
 
+    // Shows a new view and value, repainting only what they change: the
+    // ticks whose light or colour differs and the centre. Returns that area.
+    juce::Rectangle<int> show (int newView, float newValueDb);
+
     void paint (juce::Graphics& g) override;
 
     int view = 1;
     float valueDb = 0.0f;
+
+private:
+    juce::Rectangle<float> tickBounds (int i) const noexcept;
+    juce::Rectangle<float> centreBounds() const noexcept;
 };

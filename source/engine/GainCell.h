@@ -94,11 +94,18 @@ public:
     // Advances the three envelopes towards the target reduction g; returns the reduction.
     float follow (GainCellState& s, float g) const noexcept
     {
-        s.fast += (g - s.fast) * (g > s.fast ? aFastAttack : aFastRelease);
-        s.slow += (g - s.slow) * (g > s.slow ? aSlowAttack : aSlowRelease);
-        s.peak += (g - s.peak) * (g > s.peak ? aPeakAttack : aFastRelease);
+        float e[3] { s.fast, s.slow, s.peak };
+        const float gr = followEnvelopes (envelopes(), e, g);
+        s.fast = e[0];
+        s.slow = e[1];
+        s.peak = e[2];
+        return gr;
+    }
 
-        return std::max (std::max (s.slow * row.slowWeight, s.fast), s.peak * row.peakWeight);
+    EnvelopeSettings envelopes() const noexcept
+    {
+        return { { aFastAttack, aSlowAttack, aPeakAttack }, { aFastRelease, aSlowRelease, aFastRelease },
+                 row.slowWeight, row.peakWeight };
     }
 
 private:

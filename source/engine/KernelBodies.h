@@ -90,18 +90,29 @@ inline typename Ops::V exp (typename Ops::V xIn) noexcept
     return Ops::mul (y, Ops::pow2 (n));
 }
 
-// (tanh (1.6 K x + 0.25 K) - t0) / (1.6 K (1 - t0^2)) - x, or 0 where K is at or below the threshold.
+// The saturation curve at one amount K: (tanh (1.6 K x + 0.25 K) - t0) / (1.6 K (1 - t0^2)) - x,
+// or 0 where K is at or below the threshold. Everything that depends on K alone is formed once.
 template <typename Ops>
-inline typename Ops::V shapedDifference (typename Ops::V x, typename Ops::V K) noexcept
+struct WarmthCurve
 {
-    using V = typename Ops::V;
-    const V bias = Ops::mul (Ops::set1 (0.25f), K);
-    const V drive = Ops::mul (Ops::set1 (1.6f), K);
-    const V t0 = tanh<Ops> (bias);
-    const V shaped = Ops::div (Ops::sub (tanh<Ops> (Ops::madd (drive, x, bias)), t0),
-                               Ops::mul (drive, Ops::sub (Ops::set1 (1.0f), Ops::mul (t0, t0))));
-    return Ops::select (Ops::gt (K, Ops::set1 (warmthThreshold)), Ops::sub (shaped, x), Ops::zero());
-}
+    typename Ops::V bias, drive, t0, inverseScale, on;
+
+    static WarmthCurve at (typename Ops::V K) noexcept
+    {
+        const auto bias = Ops::mul (Ops::set1 (0.25f), K);
+        const auto drive = Ops::mul (Ops::set1 (1.6f), K);
+        const auto t0 = tanh<Ops> (bias);
+        const auto scale = Ops::mul (drive, Ops::sub (Ops::set1 (1.0f), Ops::mul (t0, t0)));
+        return { bias, drive, t0, Ops::div (Ops::set1 (1.0f), scale), Ops::gt (K, Ops::set1 (warmthThreshold)) };
+    }
+
+    // A product with the reciprocal instead of a division: one rounding more, half the divisions.
+    typename Ops::V difference (typename Ops::V x) const noexcept
+    {
+        const auto shaped = Ops::mul (Ops::sub (tanh<Ops> (Ops::madd (drive, x, bias)), t0), inverseScale);
+        return Ops::select (on, Ops::sub (shaped, x), Ops::zero());
+    }
+};
 
 template <typename Ops>
 inline void copyFloats (float* dst, const float* src, int n) noexcept
@@ -152,14 +163,24 @@ inline void warmth (const WarmthJob& job) noexcept
         const V spanV = Ops::set1 (span);
         const V step = Ops::set1 (4.0f * (float) w);
 
-        for (int p = 0; p < 4; ++p)
+        if (span == 0.0f)
         {
-            V m = Ops::add (Ops::mul (Ops::iota(), Ops::set1 (4.0f)), Ops::set1 ((float) p));
-            for (int i = 0; i < count; i += w)
+            const auto curve = WarmthCurve<Ops>::at (k0);
+            for (int p = 0; p < 4; ++p)
+                for (int i = 0; i < count; i += w)
+                    Ops::store (d[p] + i, curve.difference (Ops::load (job.in[p] + i)));
+        }
+        else
+        {
+            for (int p = 0; p < 4; ++p)
             {
-                const V K = span == 0.0f ? k0 : Ops::add (k0, Ops::div (Ops::mul (m, spanV), length));
-                Ops::store (d[p] + i, shapedDifference<Ops> (Ops::load (job.in[p] + i), K));
-                m = Ops::add (m, step);
+                V m = Ops::add (Ops::mul (Ops::iota(), Ops::set1 (4.0f)), Ops::set1 ((float) p));
+                for (int i = 0; i < count; i += w)
+                {
+                    const V K = Ops::add (k0, Ops::div (Ops::mul (m, spanV), length));
+                    Ops::store (d[p] + i, WarmthCurve<Ops>::at (K).difference (Ops::load (job.in[p] + i)));
+                    m = Ops::add (m, step);
+                }
             }
         }
     }
@@ -239,6 +260,327 @@ inline void reductionGain (const float* reduction, float* gain, int n) noexcept
 
     for (int i = 0; i < n; i += w)
         Ops::store (gain + i, exp<Ops> (Ops::mul (Ops::load (reduction + i), nepersPerDb)));
+}
+
+// The input cleaned of non-finite samples into pre, and its largest magnitude.
+template <typename Q>
+inline void cleanInput (const SideChainJob& job) noexcept
+{
+    using V = typename Q::V;
+    const int n = job.samples;
+    V most = Q::zero();
+    float mostTail = *job.inputMax;
+
+    for (int c = 0; c < job.channels; ++c)
+    {
+        const float* in = job.in[c];
+        float* pre = job.pre[c];
+        int i = 0;
+
+        for (; i + Q::width <= n; i += Q::width)
+        {
+            const V x = Q::load (in + i);
+            const V clean = Q::bitAnd (Q::eq (Q::sub (x, x), Q::zero()), x); // x - x is NaN for Inf and NaN
+            Q::store (pre + i, clean);
+            most = Q::max (most, Q::abs (clean));
+        }
+
+        for (; i < n; ++i)
+        {
+            const float x = in[i];
+            const float clean = x - x == 0.0f ? x : 0.0f;
+            const float magnitude = clean < 0.0f ? -clean : clean;
+            pre[i] = clean;
+            mostTail = mostTail < magnitude ? magnitude : mostTail;
+        }
+    }
+
+    const float vectorMost = Q::largest (most);
+    *job.inputMax = mostTail < vectorMost ? vectorMost : mostTail;
+}
+
+// Coefficients of four trapezoidal high-pass sections side by side. The
+// states step as ic1' = (2 a1 - 1) ic1 + 2 a2 d and ic2' = ic2 + 2 a2 ic1 + 2 a3 d
+// (the section's 2 bp - ic1 and 2 lp - ic2, regrouped so that each state's
+// chain is two operations long). A held lane keeps its state and passes its input.
+template <typename Q>
+struct SvfLanes
+{
+    typename Q::V a1, a2, a3, k, lpWeight, a1Step, a2Step, a3Step;
+
+    static SvfLanes make (const SvfHighPass* const sections[4], const bool running[4]) noexcept
+    {
+        float v[8][4];
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const SvfHighPass& s = *sections[lane];
+            const bool on = running[lane];
+            v[0][lane] = on ? s.a1 : 0.0f;
+            v[1][lane] = on ? s.a2 : 0.0f;
+            v[2][lane] = on ? s.a3 : 0.0f;
+            v[3][lane] = on ? s.k : 0.0f;
+            v[4][lane] = on ? 1.0f : 0.0f;
+            v[5][lane] = on ? 2.0f * s.a1 - 1.0f : 1.0f;
+            v[6][lane] = on ? 2.0f * s.a2 : 0.0f;
+            v[7][lane] = on ? 2.0f * s.a3 : 0.0f;
+        }
+        auto row = [&v] (int r) { return Q::setr (v[r][0], v[r][1], v[r][2], v[r][3]); };
+        return { row (0), row (1), row (2), row (3), row (4), row (5), row (6), row (7) };
+    }
+
+    // One step of all four lanes; returns their outputs.
+    typename Q::V step (typename Q::V x, typename Q::V& ic1, typename Q::V& ic2) const noexcept
+    {
+        using V = typename Q::V;
+        const V d = Q::sub (x, ic2);
+        const V bp = Q::madd (a2, d, Q::mul (a1, ic1));
+        const V lp = Q::add (ic2, Q::madd (a3, d, Q::mul (a2, ic1)));
+        const V ic1Before = ic1;
+        ic1 = Q::madd (a2Step, d, Q::mul (a1Step, ic1Before));
+        ic2 = Q::madd (a3Step, d, Q::madd (a2Step, ic1Before, ic2));
+        return Q::sub (Q::sub (x, Q::mul (k, bp)), Q::mul (lpWeight, lp));
+    }
+};
+
+// Lanes 0 and 1 run the channels' high-pass on sample i while lanes 2 and 3
+// run the side-chain filters on the high-passed sample i - 1, so one step
+// advances all four sections. The detector follows the larger side-chain
+// magnitude: instant attack, exponential release.
+template <typename Q>
+inline void sideChain (const SideChainJob& job) noexcept
+{
+    using V = typename Q::V;
+    const int n = job.samples;
+    const bool stereo = job.channels > 1;
+
+    cleanInput<Q> (job);
+
+    const SvfHighPass* sections[4] = { &job.highPass[0], &job.highPass[1], &job.sideChain[0], &job.sideChain[1] };
+    const bool firstRuns[4] = { job.hpfOn, job.hpfOn && stereo, false, false };
+    const bool steadyRuns[4] = { job.hpfOn, job.hpfOn && stereo, true, stereo };
+    const bool lastRuns[4] = { false, false, true, stereo };
+    const auto first = SvfLanes<Q>::make (sections, firstRuns);
+    const auto steady = SvfLanes<Q>::make (sections, steadyRuns);
+    const auto last = SvfLanes<Q>::make (sections, lastRuns);
+
+    V ic1 = Q::setr (sections[0]->ic1, sections[1]->ic1, sections[2]->ic1, sections[3]->ic1);
+    V ic2 = Q::setr (sections[0]->ic2, sections[1]->ic2, sections[2]->ic2, sections[3]->ic2);
+    float* pre0 = job.pre[0];
+    float* pre1 = stereo ? job.pre[1] : nullptr;
+    const float release = job.release;
+    float det = *job.detectorState;
+
+    auto input = [&] (int i) { return Q::setr (pre0[i], stereo ? pre1[i] : 0.0f, 0.0f, 0.0f); };
+    auto keep = [&] (int i, V y)
+    {
+        pre0[i] = Q::template get<0> (y);
+        if (stereo)
+            pre1[i] = Q::template get<1> (y);
+    };
+    auto detect = [&] (int i, V y)
+    {
+        const V magnitude = Q::abs (y);
+        const float a = Q::template get<2> (magnitude), b = Q::template get<3> (magnitude);
+        const float p = a < b ? b : a;
+        const float released = det + (p - det) * release;
+        det = p > released ? p : released;
+        job.detector[i] = det;
+    };
+
+    V y = first.step (input (0), ic1, ic2);
+    keep (0, y);
+
+    for (int i = 1; i < n; ++i)
+    {
+        y = steady.step (Q::lowHalves (input (i), y), ic1, ic2);
+        keep (i, y);
+        detect (i - 1, y);
+    }
+
+    y = last.step (Q::lowHalves (Q::zero(), y), ic1, ic2);
+    detect (n - 1, y);
+
+    // Held lanes come back unchanged.
+    float s1[4], s2[4];
+    Q::store (s1, ic1);
+    Q::store (s2, ic2);
+    SvfHighPass* back[4] = { &job.highPass[0], &job.highPass[1], &job.sideChain[0], &job.sideChain[1] };
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        back[lane]->ic1 = s1[lane];
+        back[lane]->ic2 = s2[lane];
+    }
+    *job.detectorState = det;
+}
+
+// The fast, slow and peak envelopes in lanes 0 to 2, each rising with its
+// attack and falling with its release coefficient, branch-free.
+template <typename Q>
+inline void envelopes (const EnvelopeJob& job) noexcept
+{
+    using V = typename Q::V;
+    const auto& s = job.settings;
+    const V attack = Q::setr (s.attack[0], s.attack[1], s.attack[2], 0.0f);
+    const V release = Q::setr (s.release[0], s.release[1], s.release[2], 0.0f);
+    const V weight = Q::setr (1.0f, s.slowWeight, s.peakWeight, 0.0f);
+    V e = Q::setr (job.state[0], job.state[1], job.state[2], 0.0f);
+    float most = *job.largest;
+
+    for (int i = 0; i < job.samples; ++i)
+    {
+        const V toTarget = Q::sub (Q::set1 (job.target[i]), e);
+        e = Q::madd (toTarget, Q::select (Q::gt (toTarget, Q::zero()), attack, release), e);
+        // Envelopes are never negative, so the unused lane (0) cannot win.
+        const float gr = Q::largest (Q::mul (e, weight));
+        job.reduction[i] = gr;
+        most = most < gr ? gr : most;
+    }
+
+    float kept[4];
+    Q::store (kept, e);
+    for (int k = 0; k < 3; ++k)
+        job.state[k] = kept[k];
+    *job.largest = most;
+}
+
+// Gain, make-up and mix, then the 1400 Hz split. The one-pole's state steps as
+// s' = c s + b y (b = 2G, c = 1 - b); four steps are taken at once, so its
+// serial chain runs once per four samples. Groups of four are counted from
+// the last reset, not from the block's start, so every sample sees the same
+// arithmetic however the host divides the signal.
+template <typename Q>
+inline void tone (const ToneJob& job) noexcept
+{
+    using V = typename Q::V;
+    const int n = job.samples;
+    const V low = Q::set1 (job.low), high = Q::set1 (job.high);
+
+    for (int ch = 0; ch < job.channels; ++ch)
+    {
+        OnePoleLowPass& filter = job.filter[ch];
+        ToneCarry& carry = job.carry[ch];
+        const float G = filter.G;
+        const double b = 2.0 * (double) G, c = 1.0 - b;
+        const V Gv = Q::set1 (G);
+        const V powers = Q::setr (1.0f, (float) c, (float) (c * c), (float) (c * c * c));
+        const V from0 = Q::setr (0.0f, (float) b, (float) (c * b), (float) (c * c * b));
+        const V from1 = Q::setr (0.0f, 0.0f, (float) b, (float) (c * b));
+        const V from2 = Q::setr (0.0f, 0.0f, 0.0f, (float) b);
+        const V bv = Q::set1 ((float) b), cv = Q::set1 ((float) c);
+        const float* pre = job.pre[ch];
+        float* out = job.out[ch];
+
+        // The mixed signal for the whole block first (the rows are padded).
+        for (int i = 0; i < n; i += 4)
+        {
+            const V x = Q::load (pre + i);
+            const V wet = Q::mul (Q::mul (x, Q::load (job.gain + i)), Q::load (job.makeup + i));
+            Q::store (out + i, Q::add (x, Q::mul (Q::sub (wet, x), Q::load (job.mix + i))));
+        }
+
+        // The filter states of a group's four samples from its start s, the
+        // group's output, and the next group's start.
+        float s = filter.s;
+        auto statesOf = [&] (V y)
+        {
+            const V driven = Q::madd (Q::template broadcast<2> (y), from2,
+                                      Q::madd (Q::template broadcast<1> (y), from1, Q::mul (Q::template broadcast<0> (y), from0)));
+            return Q::madd (powers, Q::set1 (s), driven);
+        };
+        auto shape = [&] (V y, V states)
+        {
+            const V lp = Q::madd (Gv, Q::sub (y, states), states);
+            return Q::add (Q::add (y, Q::mul (low, lp)), Q::mul (high, Q::sub (y, lp)));
+        };
+        auto nextStart = [&] (V y, V states)
+        {
+            return Q::template get<3> (Q::madd (cv, states, Q::mul (bv, y)));
+        };
+
+        // Samples of a group cut by a block edge. A lane only depends on the
+        // inputs before it, so the known lanes come out as a whole group gives them.
+        int i = 0;
+        auto partial = [&] (int until)
+        {
+            for (; i < until; ++i)
+            {
+                const int k = carry.filled;
+                float y[4] {};
+                for (int j = 0; j < k; ++j)
+                    y[j] = carry.y[j];
+                y[k] = out[i];
+                const V yv = Q::load (y);
+                const V states = statesOf (yv);
+                float shaped[4];
+                Q::store (shaped, shape (yv, states));
+                out[i] = shaped[k];
+
+                if (k == 3)
+                {
+                    s = nextStart (yv, states);
+                    carry.filled = 0;
+                }
+                else
+                {
+                    carry.y[k] = y[k];
+                    carry.filled = k + 1;
+                }
+            }
+        };
+
+        if (carry.filled > 0)
+            partial (4 - carry.filled < n ? 4 - carry.filled : n);
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const V y = Q::load (out + i);
+            const V states = statesOf (y);
+            Q::store (out + i, shape (y, states));
+            s = nextStart (y, states);
+        }
+
+        partial (n);
+        filter.s = s;
+    }
+}
+
+// Output gain, the largest magnitude and a check for non-finite samples.
+template <typename Q>
+inline bool output (const OutputJob& job) noexcept
+{
+    using V = typename Q::V;
+    const int n = job.samples;
+    V nonFinite = Q::zero(), most = Q::zero();
+    float nonFiniteTail = 0.0f, mostTail = *job.outputMax;
+
+    for (int c = 0; c < job.channels; ++c)
+    {
+        const float* src = job.src[c];
+        float* dst = job.dst[c];
+        int i = 0;
+
+        for (; i + Q::width <= n; i += Q::width)
+        {
+            const V gain = job.ramp != nullptr ? Q::load (job.ramp + i) : Q::set1 (job.gain);
+            const V y = Q::mul (gain, Q::load (src + i));
+            Q::store (dst + i, y);
+            nonFinite = Q::add (nonFinite, Q::sub (y, y));
+            most = Q::max (most, Q::abs (y));
+        }
+
+        for (; i < n; ++i)
+        {
+            const float y = (job.ramp != nullptr ? job.ramp[i] : job.gain) * src[i];
+            const float magnitude = y < 0.0f ? -y : y;
+            dst[i] = y;
+            nonFiniteTail += y - y;
+            mostTail = mostTail < magnitude ? magnitude : mostTail;
+        }
+    }
+
+    const float vectorMost = Q::largest (most);
+    *job.outputMax = mostTail < vectorMost ? vectorMost : mostTail;
+    return nonFiniteTail == 0.0f && ! Q::anyNonZero (nonFinite);
 }
 
 } // namespace kernelbodies

@@ -10,6 +10,8 @@
 
 #include <immintrin.h>
 
+#include "Sse2Ops.h"
+
 #include "KernelBodies.h"
 
 namespace
@@ -36,6 +38,8 @@ struct Avx2Ops
     static V ge (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
     static V lt (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
     static V select (V mask, V a, V b) noexcept { return _mm256_blendv_ps (b, a, mask); }
+    static bool anyNonZero (V a) noexcept { return _mm256_movemask_ps (_mm256_cmp_ps (a, _mm256_setzero_ps(), _CMP_NEQ_UQ)) != 0; }
+    static float largest (V a) noexcept { return Sse2Ops::largest (_mm_max_ps (_mm256_castps256_ps128 (a), _mm256_extractf128_ps (a, 1))); }
 
     static V mantissa (V x, V& e) noexcept
     {
@@ -52,8 +56,23 @@ struct Avx2Ops
     }
 };
 
-constexpr VectorKernels kernels { runHalfBandBranch<Avx2Ops>, 4 * Avx2Ops::width, kernelbodies::warmth<Avx2Ops>,
-                                   kernelbodies::targetReduction<Avx2Ops>, kernelbodies::reductionGain<Avx2Ops> };
+// Four lanes with fused multiply-add, for the per-sample recursions.
+struct Avx2QuadOps : Sse2Ops
+{
+    static V madd (V a, V b, V c) noexcept { return _mm_fmadd_ps (a, b, c); }
+    static V floor (V x) noexcept { return _mm_floor_ps (x); }
+    static V select (V mask, V a, V b) noexcept { return _mm_blendv_ps (b, a, mask); }
+};
+
+constexpr VectorKernels kernels { runHalfBandBranch<Avx2Ops>,
+                                   4 * Avx2Ops::width,
+                                   kernelbodies::warmth<Avx2Ops>,
+                                   kernelbodies::targetReduction<Avx2Ops>,
+                                   kernelbodies::reductionGain<Avx2Ops>,
+                                   kernelbodies::sideChain<Avx2QuadOps>,
+                                   kernelbodies::envelopes<Avx2QuadOps>,
+                                   kernelbodies::tone<Avx2QuadOps>,
+                                   kernelbodies::output<Avx2Ops> };
 } // namespace
 
 const VectorKernels& avx2Kernels() noexcept

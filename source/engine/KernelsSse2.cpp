@@ -1,57 +1,20 @@
 // Block kernels for every x86-64 processor (SSE2 is part of the baseline).
 
-#include <emmintrin.h>
+#include "Sse2Ops.h"
 
 #include "KernelBodies.h"
 
 namespace
 {
-struct Sse2Ops
-{
-    using V = __m128;
-    static constexpr int width = 4;
-
-    static V zero() noexcept { return _mm_setzero_ps(); }
-    static V set1 (float x) noexcept { return _mm_set1_ps (x); }
-    static V iota() noexcept { return _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f); }
-    static V load (const float* p) noexcept { return _mm_loadu_ps (p); }
-    static void store (float* p, V x) noexcept { _mm_storeu_ps (p, x); }
-    static V add (V a, V b) noexcept { return _mm_add_ps (a, b); }
-    static V sub (V a, V b) noexcept { return _mm_sub_ps (a, b); }
-    static V mul (V a, V b) noexcept { return _mm_mul_ps (a, b); }
-    static V div (V a, V b) noexcept { return _mm_div_ps (a, b); }
-    static V madd (V a, V b, V c) noexcept { return _mm_add_ps (_mm_mul_ps (a, b), c); }
-    static V min (V a, V b) noexcept { return _mm_min_ps (a, b); }
-    static V max (V a, V b) noexcept { return _mm_max_ps (a, b); }
-    static V abs (V a) noexcept { return _mm_andnot_ps (_mm_set1_ps (-0.0f), a); }
-    static V gt (V a, V b) noexcept { return _mm_cmpgt_ps (a, b); }
-    static V ge (V a, V b) noexcept { return _mm_cmpge_ps (a, b); }
-    static V lt (V a, V b) noexcept { return _mm_cmplt_ps (a, b); }
-    static V select (V mask, V a, V b) noexcept { return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b)); }
-
-    // x = m * 2^e with m in [0.5, 1), for positive normal x.
-    static V mantissa (V x, V& e) noexcept
-    {
-        const __m128i bits = _mm_castps_si128 (x);
-        e = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (126)));
-        return _mm_or_ps (_mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x007fffff))), _mm_set1_ps (0.5f));
-    }
-
-    static V floor (V x) noexcept
-    {
-        const V truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (x));
-        return _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, x), _mm_set1_ps (1.0f)));
-    }
-
-    // 2^n for integral n in the normal exponent range.
-    static V pow2 (V n) noexcept
-    {
-        return _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (n), _mm_set1_epi32 (127)), 23));
-    }
-};
-
-constexpr VectorKernels kernels { runHalfBandBranch<Sse2Ops>, 4 * Sse2Ops::width, kernelbodies::warmth<Sse2Ops>,
-                                   kernelbodies::targetReduction<Sse2Ops>, kernelbodies::reductionGain<Sse2Ops> };
+constexpr VectorKernels kernels { runHalfBandBranch<Sse2Ops>,
+                                   4 * Sse2Ops::width,
+                                   kernelbodies::warmth<Sse2Ops>,
+                                   kernelbodies::targetReduction<Sse2Ops>,
+                                   kernelbodies::reductionGain<Sse2Ops>,
+                                   kernelbodies::sideChain<Sse2Ops>,
+                                   kernelbodies::envelopes<Sse2Ops>,
+                                   kernelbodies::tone<Sse2Ops>,
+                                   kernelbodies::output<Sse2Ops> };
 } // namespace
 
 const VectorKernels& sse2Kernels() noexcept

@@ -110,6 +110,7 @@ void SornEngine::clearSignalState() noexcept
         highPass[(size_t) c].reset();
         sideChainFilter[(size_t) c].reset();
         toneFilter[(size_t) c].reset();
+        toneCarry[(size_t) c] = {};
         dcBlocker[(size_t) c].reset();
     }
 
@@ -124,7 +125,8 @@ bool SornEngine::signalStateIsFinite() const noexcept
     for (int c = 0; c < 2; ++c)
         sum += highPass[(size_t) c].ic1 + highPass[(size_t) c].ic2
              + sideChainFilter[(size_t) c].ic1 + sideChainFilter[(size_t) c].ic2
-             + toneFilter[(size_t) c].s + dcBlocker[(size_t) c].s;
+             + toneFilter[(size_t) c].s + dcBlocker[(size_t) c].s
+             + toneCarry[(size_t) c].y[0] + toneCarry[(size_t) c].y[1] + toneCarry[(size_t) c].y[2];
 
     return std::isfinite (sum);
 }
@@ -149,154 +151,88 @@ void SornEngine::process (float* const* channelData, int channels, int samples) 
     if (C < 1 || N < 1 || rows.output == nullptr)
         return;
 
-    detectAndShape (channelData, C, N);
-    applyEnvelopes (N);
-    mixAndTone (C, N);
-    applyWarmth (C, N);
-    writeOutput (channelData, C, N);
-    publishMeters();
+    for (const auto& stage : stages)
+        (this->*stage.run) (channelData, C, N);
 }
 
-// Per sample: input meter, high-pass, side chain and detector; then the
-// level and static curve for the whole block.
-void SornEngine::detectAndShape (float* const* channelData, int C, int N) noexcept
+// Input meter, high-pass, side chain and detector.
+void SornEngine::sideChainStage (float* const* channelData, int C, int N) noexcept
 {
     const GainCell& gc = gainCellFor (params.character, params.press);
 
-    if (C > 1)
-        detect<2> (channelData, N, gc.detectorRelease());
-    else
-        detect<1> (channelData, N, gc.detectorRelease());
-
-    kernels->targetReduction (rows.detector, rows.target, N, gc.curve());
+    SideChainJob job {};
+    for (int c = 0; c < C; ++c)
+    {
+        job.in[c] = channelData[c];
+        job.pre[c] = rows.pre[c];
+    }
+    job.detector = rows.detector;
+    job.channels = C;
+    job.samples = N;
+    job.highPass = highPass.data();
+    job.sideChain = sideChainFilter.data();
+    job.hpfOn = params.hpfOn;
+    job.release = gc.detectorRelease();
+    job.detectorState = &detector;
+    job.inputMax = &inputMax;
+    kernels->sideChain (job);
 }
 
-// The channels' filters step side by side in one loop, so their serial chains overlap.
-template <std::size_t C>
-void SornEngine::detect (float* const* channelData, int N, float release) noexcept
+// Level and static curve for the whole block.
+void SornEngine::curveStage (float* const*, int, int N) noexcept
 {
-    const bool hpfOn = params.hpfOn;
-    SvfHighPass hp[C], sc[C];
-    float* pre[C];
-    for (std::size_t c = 0; c < C; ++c)
-    {
-        hp[c] = highPass[c];
-        sc[c] = sideChainFilter[c];
-        pre[c] = rows.pre[c];
-    }
-
-    float det = detector;
-    float inMax = inputMax;
-
-    for (int i = 0; i < N; ++i)
-    {
-        float p = 0.0f;
-
-        for (std::size_t c = 0; c < C; ++c)
-        {
-            float x = channelData[c][i];
-
-            // A non-finite host sample would poison every filter and envelope.
-            if (! std::isfinite (x))
-                x = 0.0f;
-
-            inMax = std::max (inMax, std::abs (x));
-
-            if (hpfOn)
-                x = hp[c].process (x);
-
-            pre[c][i] = x;
-            p = std::max (p, std::abs (sc[c].process (x)));
-        }
-
-        det = p > det ? p : det + (p - det) * release;
-        rows.detector[i] = det;
-    }
-
-    for (std::size_t c = 0; c < C; ++c)
-    {
-        highPass[c] = hp[c];
-        sideChainFilter[c] = sc[c];
-    }
-
-    detector = det;
-    inputMax = inMax;
+    kernels->targetReduction (rows.detector, rows.target, N, cell->curve());
 }
 
-void SornEngine::applyEnvelopes (int N) noexcept
+void SornEngine::envelopeStage (float* const*, int, int N) noexcept
 {
-    const GainCell& gc = *cell;
-    GainCellState s { detector, fastEnvelope, slowEnvelope, peakEnvelope };
-    float most = grMax;
+    float state[3] { fastEnvelope, slowEnvelope, peakEnvelope };
+    kernels->envelopes ({ rows.target, rows.reduction, N, cell->envelopes(), state, &grMax });
+    fastEnvelope = state[0];
+    slowEnvelope = state[1];
+    peakEnvelope = state[2];
+}
 
-    for (int i = 0; i < N; ++i)
-    {
-        const float gr = gc.follow (s, rows.target[i]);
-        rows.reduction[i] = gr;
-        most = std::max (most, gr);
-    }
-
-    fastEnvelope = s.fast;
-    slowEnvelope = s.slow;
-    peakEnvelope = s.peak;
-    grMax = most;
-
+void SornEngine::gainStage (float* const*, int, int N) noexcept
+{
     kernels->reductionGain (rows.reduction, rows.gain, N);
 }
 
-void SornEngine::mixAndTone (int C, int N) noexcept
+void SornEngine::mixToneStage (float* const*, int C, int N) noexcept
 {
     fillRamp (makeupGain, rows.makeup, N);
     fillRamp (mixAmount, rows.mix, N);
 
-    if (C > 1)
-        mixAndTone<2> (N);
-    else
-        mixAndTone<1> (N);
+    ToneJob job {};
+    for (int c = 0; c < C; ++c)
+    {
+        job.pre[c] = rows.pre[c];
+        job.out[c] = oversampler.input (c);
+    }
+    job.channels = C;
+    job.samples = N;
+    job.gain = rows.gain;
+    job.makeup = rows.makeup;
+    job.mix = rows.mix;
+    job.low = toneLowGainMinusOne;
+    job.high = toneHighGainMinusOne;
+    job.filter = toneFilter.data();
+    job.carry = toneCarry.data();
+    kernels->tone (job);
 }
 
-template <std::size_t C>
-void SornEngine::mixAndTone (int N) noexcept
+void SornEngine::upStage (float* const*, int C, int N) noexcept
 {
-    const float low = toneLowGainMinusOne, high = toneHighGainMinusOne;
-    OnePoleLowPass tone[C];
-    const float* pre[C];
-    float* out[C];
-    for (std::size_t c = 0; c < C; ++c)
-    {
-        tone[c] = toneFilter[c];
-        pre[c] = rows.pre[c];
-        out[c] = oversampler.input ((int) c);
-    }
-
-    for (int i = 0; i < N; ++i)
-    {
-        const float gain = rows.gain[i], makeup = rows.makeup[i];
-        const float m = rows.mix[i];
-
-        for (std::size_t c = 0; c < C; ++c)
-        {
-            const float x = pre[c][i];
-            const float wet = x * gain * makeup;
-            const float y = x + (wet - x) * m;
-            const float lp = tone[c].process (y);
-            out[c][i] = y + low * lp + high * (y - lp);
-        }
-    }
-
-    for (std::size_t c = 0; c < C; ++c)
-        toneFilter[c] = tone[c];
+    oversampler.up (C, N);
 }
 
-void SornEngine::applyWarmth (int channels, int samples) noexcept
+void SornEngine::warmthStage (float* const*, int C, int N) noexcept
 {
     const float k0 = warmthAmount.getCurrentValue();
-    warmthAmount.skip (samples);
+    warmthAmount.skip (N);
     const float k1 = warmthAmount.getCurrentValue();
 
-    oversampler.up (channels, samples);
-
-    for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < C; ++c)
     {
         WarmthJob job {};
         for (int p = 0; p < 4; ++p)
@@ -304,7 +240,7 @@ void SornEngine::applyWarmth (int channels, int samples) noexcept
             job.in[p] = oversampler.upPhase (c, p);
             job.out[p] = oversampler.targetPhase (c, p);
         }
-        job.samples = samples;
+        job.samples = N;
         job.k0 = k0;
         job.k1 = k1;
         job.dcCoefficient = dcBlocker[(size_t) c].G;
@@ -312,39 +248,37 @@ void SornEngine::applyWarmth (int channels, int samples) noexcept
         job.scratch = rows.warmth;
         kernels->warmth (job);
     }
-
-    oversampler.down (channels, samples);
 }
 
-void SornEngine::writeOutput (float* const* channelData, int C, int N) noexcept
+void SornEngine::downStage (float* const*, int C, int N) noexcept
+{
+    oversampler.down (C, N);
+}
+
+void SornEngine::outputStage (float* const* channelData, int C, int N) noexcept
 {
     // Every channel sees the same ramp; the stored smoother advances once.
-    auto ramp = outputGain;
-    fillRamp (ramp, rows.output, N);
-    outputGain.skip (N);
-
-    // Stays 0 for finite output, becomes NaN for any Inf or NaN (std::max would skip a NaN).
-    float nonFinite = 0.0f;
-    float outMax = outputMax;
-
+    OutputJob job {};
     for (int c = 0; c < C; ++c)
     {
-        const float* src = oversampler.output (c);
-        float* dst = channelData[c];
-
-        for (int i = 0; i < N; ++i)
-        {
-            const float y = rows.output[i] * src[i];
-            dst[i] = y;
-            nonFinite += y - y;
-            outMax = std::max (outMax, std::abs (y));
-        }
+        job.src[c] = oversampler.output (c);
+        job.dst[c] = channelData[c];
     }
-
-    outputMax = outMax;
+    job.channels = C;
+    job.samples = N;
+    job.gain = outputGain.getTargetValue();
+    if (outputGain.isSmoothing())
+    {
+        auto ramp = outputGain;
+        fillRamp (ramp, rows.output, N);
+        job.ramp = rows.output;
+    }
+    outputGain.skip (N);
+    job.outputMax = &outputMax;
+    const bool finite = kernels->output (job);
 
     // Overflow from absurd but finite input: drop the block and start clean.
-    if (nonFinite != 0.0f || ! std::isfinite (outputMax) || ! std::isfinite (grMax) || ! signalStateIsFinite())
+    if (! finite || ! std::isfinite (outputMax) || ! std::isfinite (grMax) || ! signalStateIsFinite())
     {
         for (int c = 0; c < C; ++c)
             std::fill (channelData[c], channelData[c] + N, 0.0f);
@@ -355,7 +289,7 @@ void SornEngine::writeOutput (float* const* channelData, int C, int N) noexcept
     }
 }
 
-void SornEngine::publishMeters() noexcept
+void SornEngine::meterStage (float* const*, int, int) noexcept
 {
     inputPeak.exchange (inputMax);
     outputPeak.exchange (outputMax);

@@ -50,6 +50,7 @@ private:
     std::array<SvfHighPass, 2> highPass;
     std::array<SvfHighPass, 2> sideChainFilter;
     std::array<OnePoleLowPass, 2> toneFilter;
+    std::array<ToneCarry, 2> toneCarry;
     std::array<OnePoleLowPass, 2> dcBlocker;
 
 public:
@@ -93,14 +94,35 @@ private:
 
     void choosePath() noexcept;
     const GainCell& gainCellFor (int character, float press) noexcept;
-    void detectAndShape (float* const* channelData, int C, int N) noexcept;
-    template <std::size_t C> void detect (float* const* channelData, int N, float release) noexcept;
-    void applyEnvelopes (int N) noexcept;
-    void mixAndTone (int C, int N) noexcept;
-    template <std::size_t C> void mixAndTone (int N) noexcept;
-    void applyWarmth (int channels, int samples) noexcept;
-    void writeOutput (float* const* channelData, int C, int N) noexcept;
-    void publishMeters() noexcept;
+    // The stages of process(), in order; EngineStageProbe (benchmarks) times them one by one.
+    using StageRun = void (SornEngine::*) (float* const* channelData, int C, int N) noexcept;
+    struct Stage
+    {
+        const char* name;
+        StageRun run;
+    };
+
+    void sideChainStage (float* const* channelData, int C, int N) noexcept;
+    void curveStage (float* const* channelData, int C, int N) noexcept;
+    void envelopeStage (float* const* channelData, int C, int N) noexcept;
+    void gainStage (float* const* channelData, int C, int N) noexcept;
+    void mixToneStage (float* const* channelData, int C, int N) noexcept;
+    void upStage (float* const* channelData, int C, int N) noexcept;
+    void warmthStage (float* const* channelData, int C, int N) noexcept;
+    void downStage (float* const* channelData, int C, int N) noexcept;
+    void outputStage (float* const* channelData, int C, int N) noexcept;
+    void meterStage (float* const* channelData, int C, int N) noexcept;
+
+    static constexpr Stage stages[] = {
+        { "side_chain", &SornEngine::sideChainStage }, { "curve", &SornEngine::curveStage },
+        { "envelopes", &SornEngine::envelopeStage },   { "gain", &SornEngine::gainStage },
+        { "mix_tone", &SornEngine::mixToneStage },     { "up", &SornEngine::upStage },
+        { "warmth", &SornEngine::warmthStage },        { "down", &SornEngine::downStage },
+        { "output", &SornEngine::outputStage },        { "meters", &SornEngine::meterStage },
+    };
+
+    friend struct EngineStageProbe;
+
     void clearSignalState() noexcept;
     bool signalStateIsFinite() const noexcept;
 };

@@ -61,7 +61,93 @@ void plainReductionGain (const float* reduction, float* gain, int n) noexcept
         gain[i] = std::pow (10.0f, -reduction[i] * 0.05f);
 }
 
-constexpr VectorKernels plain { runHalfBandBranch<ScalarOps>, 4, plainWarmth, plainTargetReduction, plainReductionGain };
+void plainSideChain (const SideChainJob& job) noexcept
+{
+    const int C = job.channels;
+    float det = *job.detectorState;
+    float inMax = *job.inputMax;
+
+    for (int i = 0; i < job.samples; ++i)
+    {
+        float p = 0.0f;
+
+        for (int c = 0; c < C; ++c)
+        {
+            float x = job.in[c][i];
+
+            // A non-finite host sample would poison every filter and envelope.
+            if (! std::isfinite (x))
+                x = 0.0f;
+
+            inMax = std::max (inMax, std::abs (x));
+
+            if (job.hpfOn)
+                x = job.highPass[c].process (x);
+
+            job.pre[c][i] = x;
+            p = std::max (p, std::abs (job.sideChain[c].process (x)));
+        }
+
+        det = p > det ? p : det + (p - det) * job.release;
+        job.detector[i] = det;
+    }
+
+    *job.detectorState = det;
+    *job.inputMax = inMax;
+}
+
+void plainEnvelopes (const EnvelopeJob& job) noexcept
+{
+    float most = *job.largest;
+
+    for (int i = 0; i < job.samples; ++i)
+    {
+        const float gr = followEnvelopes (job.settings, job.state, job.target[i]);
+        job.reduction[i] = gr;
+        most = std::max (most, gr);
+    }
+
+    *job.largest = most;
+}
+
+void plainTone (const ToneJob& job) noexcept
+{
+    for (int c = 0; c < job.channels; ++c)
+    {
+        OnePoleLowPass& tone = job.filter[c];
+
+        for (int i = 0; i < job.samples; ++i)
+        {
+            const float x = job.pre[c][i];
+            const float wet = x * job.gain[i] * job.makeup[i];
+            const float y = x + (wet - x) * job.mix[i];
+            const float lp = tone.process (y);
+            job.out[c][i] = y + job.low * lp + job.high * (y - lp);
+        }
+    }
+}
+
+bool plainOutput (const OutputJob& job) noexcept
+{
+    // Stays 0 for finite output, becomes NaN for any Inf or NaN (std::max would skip a NaN).
+    float nonFinite = 0.0f;
+    float outMax = *job.outputMax;
+
+    for (int c = 0; c < job.channels; ++c)
+        for (int i = 0; i < job.samples; ++i)
+        {
+            const float y = (job.ramp != nullptr ? job.ramp[i] : job.gain) * job.src[c][i];
+            job.dst[c][i] = y;
+            nonFinite += y - y;
+            outMax = std::max (outMax, std::abs (y));
+        }
+
+    *job.outputMax = outMax;
+    return nonFinite == 0.0f;
+}
+
+constexpr VectorKernels plain { runHalfBandBranch<ScalarOps>, 4, plainWarmth, plainTargetReduction, plainReductionGain,
+                                plainSideChain, plainEnvelopes, plainTone, plainOutput };
 
 bool cpuHasAvx2() noexcept
 {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "FilterSections.h"
 #include "HalfBandFir.h"
 
 class HalfBandOversampler;
 
 // Instruction sets the engine's block kernels are built for. `scalar` is the
 // plain per-sample arithmetic (library tanh, log10, pow); the vector paths use
-// their own approximations within a few units in the last place.
+// their own approximations within a few units in the last place and may
+// regroup the filters' sums.
 enum class VectorPath
 {
     scalar,
@@ -28,10 +30,89 @@ struct WarmthJob
 
 inline int warmthScratchLength (int samples) noexcept { return 6 * (samples + 64); }
 
+// Input clean-up, high-pass, side-chain filter and peak detector over one block.
+struct SideChainJob
+{
+    const float* in[2];     // the host's samples (channel 1 only read in stereo)
+    float* pre[2];          // out: the input after the optional high-pass
+    float* detector;        // out: the detector envelope per sample
+    int channels;           // 1 or 2
+    int samples;
+    SvfHighPass* highPass;  // two sections
+    SvfHighPass* sideChain; // two sections
+    bool hpfOn;
+    float release;          // detector release coefficient
+    float* detectorState;
+    float* inputMax;        // running largest input magnitude
+};
+
 // Gain-cell static curve settings for one block.
 struct CurveSettings
 {
     float threshold, slope, knee;
+};
+
+// The three envelopes' coefficients, in the order fast, slow, peak.
+struct EnvelopeSettings
+{
+    float attack[3];
+    float release[3];
+    float slowWeight, peakWeight;
+};
+
+// Advances the fast, slow and peak envelopes towards the target reduction g; returns the reduction.
+inline float followEnvelopes (const EnvelopeSettings& e, float* state, float g) noexcept
+{
+    for (int k = 0; k < 3; ++k)
+        state[k] += (g - state[k]) * (g > state[k] ? e.attack[k] : e.release[k]);
+
+    const float slow = state[1] * e.slowWeight, peak = state[2] * e.peakWeight;
+    const float first = slow < state[0] ? state[0] : slow;
+    return first < peak ? peak : first;
+}
+
+struct EnvelopeJob
+{
+    const float* target;    // target reduction in dB per sample
+    float* reduction;       // out: the reduction in dB
+    int samples;
+    EnvelopeSettings settings;
+    float* state;           // fast, slow, peak
+    float* largest;         // running largest reduction
+};
+
+// The vector tone stage steps its filter in groups of four samples counted
+// from the last reset, so a group can span two blocks: the filter state then
+// stays at the group's start and the group's first samples wait here.
+struct ToneCarry
+{
+    float y[3] {};
+    int filled = 0;
+};
+
+// Gain, make-up and dry/wet mix, then the tone tilt, into the oversampler's input.
+struct ToneJob
+{
+    const float* pre[2];
+    float* out[2];
+    int channels, samples;
+    const float* gain;
+    const float* makeup;
+    const float* mix;
+    float low, high;        // band gains minus one
+    OnePoleLowPass* filter; // two
+    ToneCarry* carry;       // two
+};
+
+// Output gain ramp onto the host's channels.
+struct OutputJob
+{
+    const float* src[2];
+    float* dst[2];
+    int channels, samples;
+    const float* ramp;      // per sample, or nullptr for the constant below
+    float gain;
+    float* outputMax;       // running largest output magnitude
 };
 
 struct VectorKernels
@@ -43,6 +124,11 @@ struct VectorKernels
     void (*targetReduction) (const float* detector, float* target, int n, const CurveSettings&) noexcept;
     // Reduction in dB to linear gain 10^(-gr / 20), over n samples.
     void (*reductionGain) (const float* reduction, float* gain, int n) noexcept;
+    void (*sideChain) (const SideChainJob&) noexcept;
+    void (*envelopes) (const EnvelopeJob&) noexcept;
+    void (*tone) (const ToneJob&) noexcept;
+    // Returns false when an output sample is not finite.
+    bool (*output) (const OutputJob&) noexcept;
 };
 
 const VectorKernels& kernelsFor (VectorPath path) noexcept;

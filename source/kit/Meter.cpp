@@ -30,7 +30,8 @@ void Meter::setLevels (float newLevel, float newPeak)
 
     level = newLevel;
     peak = newPeak;
-    repaint();
+    // The caption below the bars never changes with the levels.
+    repaint (getLocalBounds().withTrimmedBottom (16));
 }
 
 void Meter::paint (juce::Graphics& g)
@@ -42,6 +43,8 @@ void Meter::paint (juce::Graphics& g)
     const auto n = (int) (a / 5.0f);
     const auto x0 = (w - 16.0f) * 0.5f;
     const auto unlit = light ? juce::Colour (0xffdfe4ed) : juce::Colour (0xff161d29);
+    const auto clip = g.getClipBounds().toFloat();
+    juce::Path unlitSegments, litSegments;
 
     for (int i = 0; i < n; ++i)
     {
@@ -62,9 +65,26 @@ void Meter::paint (juce::Graphics& g)
                                   : acc.accent1.interpolatedWith (acc.accent2, juce::jlimit (0.0f, 1.0f, d));
         }
 
-        g.setColour (lit ? litColour : unlit);
-        g.fillRoundedRectangle (x0, y + 1.0f, 16.0f, 3.2f, 1.0f);
+        // Segments of one colour fill as one path (they never touch); segments outside the clip are skipped.
+        const juce::Rectangle<float> segment (x0, y + 1.0f, 16.0f, 3.2f);
+        if (! clip.intersects (segment))
+            continue;
+
+        if (! lit)
+            unlitSegments.addRoundedRectangle (segment, 1.0f);
+        else if (kind == gainReduction)
+            litSegments.addRoundedRectangle (segment, 1.0f);
+        else
+        {
+            g.setColour (litColour);
+            g.fillRoundedRectangle (segment, 1.0f);
+        }
     }
+
+    g.setColour (unlit);
+    g.fillPath (unlitSegments);
+    g.setColour (juce::Colour (0xffffb547));
+    g.fillPath (litSegments);
 
     if (kind != gainReduction && peak > 0.0f && n > 0)
     {
@@ -73,7 +93,11 @@ void Meter::paint (juce::Graphics& g)
         g.fillRect (x0, a - (float) (k + 1) * 5.0f + 1.0f, 16.0f, 3.0f);
     }
 
-    g.setColour (palette().textSecondary);
-    drawTrackedText (g, label, { 0.0f, a + 6.0f, w, 14.0f }, kitFont (10.0f, 2), 1.5f, juce::Justification::centred);
+    const juce::Rectangle<float> caption { 0.0f, a + 6.0f, w, 14.0f };
+    if (clip.intersects (caption))
+    {
+        g.setColour (palette().textSecondary);
+        drawTrackedText (g, label, caption, kitFont (10.0f, 2), 1.5f, juce::Justification::centred);
+    }
 }
 } // namespace zem

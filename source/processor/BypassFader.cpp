@@ -41,6 +41,25 @@ void BypassFader::pushDry (const float* const* channelData, int channels, int sa
         return;
     }
 
+    // A section at least as long as the delay is three copies: the line's
+    // samples (oldest first), the section's head, and its tail as the new line.
+    if (numSamples >= delay)
+    {
+        const int older = delay - writePosition;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float* in = channelData[c];
+            float* line = delayLine.getWritePointer (c);
+            float* out = drySection.getWritePointer (c);
+            std::copy (line + writePosition, line + delay, out);
+            std::copy (line, line + writePosition, out + older);
+            std::copy (in, in + numSamples - delay, out + delay);
+            std::copy (in + numSamples - delay, in + numSamples, line);
+        }
+        writePosition = 0;
+        return;
+    }
+
     for (int c = 0; c < numChannels; ++c)
     {
         const float* in = channelData[c];

@@ -11,6 +11,8 @@ constexpr int defaultBlockSize = 512;
 
 float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
 
+float tiltDb (float tone) noexcept { return juce::jlimit (-5.0f, 5.0f, tone) * 1.2f; }
+
 // Host automation can deliver NaN; the audio path then keeps the last finite value.
 void readFinite (const std::atomic<float>* source, float scale, float& destination) noexcept
 {
@@ -96,14 +98,14 @@ void SornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     readParameters();
     const auto& p = engine.params;
 
-    setSmootherTarget (engine.makeupGain, dbToGain (p.makeupDb));
-    setSmootherTarget (engine.outputGain, dbToGain (p.outputDb));
+    // The powers are only taken again when their setting moved.
+    setSmootherTarget (engine.makeupGain, makeupGain (p.makeupDb, dbToGain));
+    setSmootherTarget (engine.outputGain, outputGain (p.outputDb, dbToGain));
     setSmootherTarget (engine.mixAmount, p.mix);
     setSmootherTarget (engine.warmthAmount, p.warmth);
 
-    const float tilt = juce::jlimit (-5.0f, 5.0f, p.tone) * 1.2f;
-    engine.toneHighGainMinusOne = std::pow (10.0f, tilt * 0.5f * 0.05f) - 1.0f;
-    engine.toneLowGainMinusOne = std::pow (10.0f, -tilt * 0.5f * 0.05f) - 1.0f;
+    engine.toneHighGainMinusOne = toneHigh (p.tone, [] (float tone) { return std::pow (10.0f, tiltDb (tone) * 0.5f * 0.05f) - 1.0f; });
+    engine.toneLowGainMinusOne = toneLow (p.tone, [] (float tone) { return std::pow (10.0f, -tiltDb (tone) * 0.5f * 0.05f) - 1.0f; });
 
     float* const* channels = buffer.getArrayOfWritePointers();
 

@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
+
 class SornProcessor : public juce::AudioProcessor
 {
 public:
@@ -54,6 +56,26 @@ private:
     std::atomic<float>* hpfValue = nullptr;
 
     BypassFader bypass;
+
+    // The last setting and the value derived from it.
+    struct Derived
+    {
+        float setting = std::numeric_limits<float>::quiet_NaN();
+        float value = 0.0f;
+
+        template <typename Derive>
+        float operator() (float newSetting, Derive&& derive) noexcept
+        {
+            if (newSetting != setting)
+            {
+                setting = newSetting;
+                value = derive (newSetting);
+            }
+            return value;
+        }
+    };
+
+    Derived makeupGain, outputGain, toneHigh, toneLow;
 
     void readParameters() noexcept;
     void updateLatency();

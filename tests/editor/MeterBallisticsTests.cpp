@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "RepaintSpy.h"
 #include "editor/SornContent.h"
 #include "processor/SornProcessor.h"
 
@@ -164,5 +165,73 @@ TEST_F (Metering, LevelsAboveFullScaleShowUnsigned)
     tick (0.0f, std::pow (10.0f, 2.5f / 20.0f), 0.0f);
     EXPECT_EQ (shownText(), "2.5");
     EXPECT_FLOAT_EQ (content.outMeter.getLevel(), 1.0f);
+}
+
+TEST_F (Metering, SteadyLevelsRepaintNothing)
+{
+    for (int i = 0; i < 200; ++i)
+        tick (0.5f, 0.4f, 3.0f);
+
+    auto& dialSpy = editortest::RepaintSpy::attachTo (content.dial);
+    zem::Meter* meters[] { &content.inMeter, &content.grMeter, &content.outMeter };
+    editortest::RepaintSpy* meterSpies[3];
+    for (int i = 0; i < 3; ++i)
+        meterSpies[i] = &editortest::RepaintSpy::attachTo (*meters[i]);
+
+    for (int i = 0; i < 20; ++i)
+        tick (0.5f, 0.4f, 3.0f);
+
+    EXPECT_EQ (dialSpy.requests, 0);
+    for (auto* spy : meterSpies)
+        EXPECT_EQ (spy->requests, 0);
+
+    tick (0.9f, 0.4f, 3.0f);
+    EXPECT_GT (dialSpy.requests + meterSpies[0]->requests, 0) << "a louder input is shown";
+}
+
+// A partial repaint must leave the dial exactly as a full paint of the new value would.
+TEST_F (Metering, DialRepaintsOnlyTheChangedTicksAndTheCentre)
+{
+    struct Case
+    {
+        int view;
+        float from, to;
+    };
+    const Case cases[] = { { 0, -20.0f, -19.0f }, { 2, -30.0f, -40.0f }, { 1, 3.0f, 3.5f }, { 1, 6.0f, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        content.dial.show (c.view, c.from);
+        juce::Image shown = editortest::render (content.dial);
+
+        const auto area = content.dial.show (c.view, c.to);
+        shown.clear (area);
+        {
+            juce::Graphics g (shown);
+            g.reduceClipRegion (area);
+            content.dial.paintEntireComponent (g, true);
+        }
+        const juce::Image expected = editortest::render (content.dial);
+
+        // Premultiplied, as stored: a clip edge may round its antialiasing a step apart.
+        auto near = [] (juce::Colour a, juce::Colour b)
+        {
+            const auto p = a.getPixelARGB(), q = b.getPixelARGB();
+            return std::abs (p.getAlpha() - q.getAlpha()) <= 2 && std::abs (p.getRed() - q.getRed()) <= 2
+                   && std::abs (p.getGreen() - q.getGreen()) <= 2 && std::abs (p.getBlue() - q.getBlue()) <= 2;
+        };
+        int differing = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                if (! near (shown.getPixelAt (x, y), expected.getPixelAt (x, y)))
+                    ++differing;
+
+        EXPECT_EQ (differing, 0) << "view " << c.view << " from " << c.from << " to " << c.to;
+        if (c.view != 1)
+        {
+            EXPECT_LT (area.getWidth() * area.getHeight(), content.dial.getWidth() * content.dial.getHeight() / 2)
+                << "a small move repaints a small part";
+        }
+    }
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/GainCell.h"
 #include "engine/VectorPath.h"
 #include "engine/Warmth.h"
 
@@ -5,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -138,6 +141,136 @@ TEST_P (KernelPaths, GainCurvesMatchTheLibraryFunctions)
     kernels().reductionGain (reduction.data(), actual.data(), n);
     for (int i = 0; i < n; ++i)
         ASSERT_NEAR (actual[(size_t) i], expected[(size_t) i], 1e-6f * expected[(size_t) i]) << i;
+}
+
+// The per-sample front of the gain cell: clean-up, high-pass, side chain and
+// detector, against the plain loop, across block boundaries.
+TEST_P (KernelPaths, SideChainMatchesThePlainLoop)
+{
+    struct Case { int channels; bool hpfOn; int block; };
+    const Case cases[] = { { 2, true, 512 }, { 2, false, 7 }, { 1, true, 33 }, { 2, true, 1 } };
+    const int length = 6000;
+    juce::Random rng (9);
+    std::vector<float> in[2];
+    for (auto& channel : in)
+    {
+        channel.resize ((size_t) length);
+        for (int i = 0; i < length; ++i)
+            channel[(size_t) i] = 0.8f * std::sin ((float) i * 0.01f) * std::sin ((float) i * 0.0007f) + 0.1f * (rng.nextFloat() - 0.5f);
+    }
+    in[1][100] = std::numeric_limits<float>::infinity();
+    in[0][2000] = std::numeric_limits<float>::quiet_NaN();
+
+    struct Run
+    {
+        std::vector<float> pre[2], detector;
+        float inputMax = 0.0f;
+    };
+
+    auto run = [&] (const ::VectorKernels& k, const Case& c)
+    {
+        SvfHighPass highPass[2], sideChain[2];
+        for (auto& f : highPass)
+            f.design (80.0, 48000.0);
+        for (auto& f : sideChain)
+            f.design (60.0, 48000.0);
+        Run r;
+        for (auto& row : r.pre)
+            row.assign ((size_t) length + 32, 0.0f);
+        r.detector.assign ((size_t) length + 32, 0.0f);
+        float detector = 0.0f;
+        for (int start = 0; start < length; start += c.block)
+        {
+            const int n = std::min (c.block, length - start);
+            SideChainJob job { { in[0].data() + start, in[1].data() + start }, { r.pre[0].data() + start, r.pre[1].data() + start },
+                               r.detector.data() + start, c.channels, n, highPass, sideChain, c.hpfOn,
+                               GainCell::coefficient (48000.0f, 0.03f), &detector, &r.inputMax };
+            k.sideChain (job);
+        }
+        return r;
+    };
+
+    for (const auto& c : cases)
+    {
+        const Run expected = run (scalarKernels(), c), actual = run (kernels(), c);
+        EXPECT_EQ (actual.inputMax, expected.inputMax);
+        float worst = 0.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            for (int ch = 0; ch < c.channels; ++ch)
+                worst = std::max (worst, std::abs (actual.pre[ch][(size_t) i] - expected.pre[ch][(size_t) i]));
+            worst = std::max (worst, std::abs (actual.detector[(size_t) i] - expected.detector[(size_t) i]));
+        }
+        // The vector sections regroup their sums: a few units in the last place.
+        EXPECT_LE (worst, 4e-6f) << c.channels << " channels, block " << c.block;
+    }
+}
+
+// Envelopes, the mix with tone and the output stage against the plain loops.
+TEST_P (KernelPaths, EnvelopesToneAndOutputMatchThePlainLoops)
+{
+    const int n = 1000;
+    std::vector<float> target ((size_t) n + 32), x ((size_t) n + 32), gain ((size_t) n + 32), makeup ((size_t) n + 32), mix ((size_t) n + 32);
+    for (int i = 0; i < n; ++i)
+    {
+        target[(size_t) i] = std::max (0.0f, 12.0f * std::sin ((float) i * 0.013f));
+        x[(size_t) i] = 0.7f * std::sin ((float) i * 0.05f);
+        gain[(size_t) i] = 0.5f + 0.4f * std::cos ((float) i * 0.002f);
+        makeup[(size_t) i] = 2.0f;
+        mix[(size_t) i] = 1.0f - (float) i / (float) n;
+    }
+
+    const GainCell cell (2, 0.45f, 48000.0f);
+    for (const int block : { 1000, 31 })
+    {
+        float expectedState[3] {}, actualState[3] {}, expectedMost = 0.0f, actualMost = 0.0f;
+        std::vector<float> expected ((size_t) n + 32), actual ((size_t) n + 32);
+        for (int start = 0; start < n; start += block)
+        {
+            const int m = std::min (block, n - start);
+            scalarKernels().envelopes ({ target.data() + start, expected.data() + start, m, cell.envelopes(), expectedState, &expectedMost });
+            kernels().envelopes ({ target.data() + start, actual.data() + start, m, cell.envelopes(), actualState, &actualMost });
+        }
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR (actual[(size_t) i], expected[(size_t) i], 1e-5f) << i;
+        EXPECT_NEAR (actualMost, expectedMost, 1e-5f);
+    }
+
+    for (const float tone : { 0.0f, 0.3f })
+    {
+        std::vector<float> expected ((size_t) n + 32), actual ((size_t) n + 32);
+        OnePoleLowPass expectedFilter[2], actualFilter[2];
+        ToneCarry expectedCarry[2], actualCarry[2];
+        for (auto* f : { &expectedFilter[0], &actualFilter[0] })
+            f->design (1400.0, 48000.0);
+        for (int start = 0; start < n; start += 37)
+        {
+            const int m = std::min (37, n - start);
+            const size_t at = (size_t) start;
+            scalarKernels().tone ({ { x.data() + at }, { expected.data() + at }, 1, m, gain.data() + at, makeup.data() + at, mix.data() + at, -tone, tone, expectedFilter, expectedCarry });
+            kernels().tone ({ { x.data() + at }, { actual.data() + at }, 1, m, gain.data() + at, makeup.data() + at, mix.data() + at, -tone, tone, actualFilter, actualCarry });
+        }
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR (actual[(size_t) i], expected[(size_t) i], 1e-6f) << "tone " << tone << " at " << i;
+    }
+
+    // Exact products; a non-finite sample anywhere, also in the tail past the vectors, is reported.
+    for (const int bad : { -1, 4, 998 })
+    {
+        std::vector<float> src = x, expected ((size_t) n), actual ((size_t) n);
+        if (bad >= 0)
+            src[(size_t) bad] = std::numeric_limits<float>::infinity();
+        float expectedMost = 0.0f, actualMost = 0.0f;
+        const bool expectedFinite = scalarKernels().output ({ { src.data() }, { expected.data() }, 1, 999, gain.data(), 0.0f, &expectedMost });
+        const bool actualFinite = kernels().output ({ { src.data() }, { actual.data() }, 1, 999, gain.data(), 0.0f, &actualMost });
+        EXPECT_EQ (actualFinite, bad < 0);
+        EXPECT_EQ (expectedFinite, bad < 0);
+        if (bad < 0)
+        {
+            EXPECT_EQ (actual, expected);
+            EXPECT_EQ (actualMost, expectedMost);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Paths, KernelPaths, ::testing::Values (VectorPath::sse2, VectorPath::avx2),
