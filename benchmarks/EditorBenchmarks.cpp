@@ -13,20 +13,6 @@
 
 namespace
 {
-// GUI code needs JUCE's message manager; settings files go to a private HOME, never the user's.
-void initialiseGui()
-{
-    static const bool done = []
-    {
-        char pattern[] = "/tmp/zem-bench-home-XXXXXX";
-        if (const char* dir = ::mkdtemp (pattern))
-            ::setenv ("HOME", dir, 1);
-        static juce::ScopedJuceInitialiser_GUI gui;
-        return true;
-    }();
-    juce::ignoreUnused (done);
-}
-
 // Paints a component and its children into the image with the software renderer.
 void paintInto (juce::Component& component, juce::Image& image, float scale)
 {
@@ -40,7 +26,6 @@ struct EditorFixture
 {
     EditorFixture()
     {
-        initialiseGui();
         processor = std::make_unique<SornProcessor>();
         editor = std::make_unique<SornEditor> (*processor);
     }

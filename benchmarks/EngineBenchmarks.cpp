@@ -101,7 +101,6 @@ void BM_Engine (benchmark::State& state)
 // Args: block length, warmth in percent.
 void BM_ProcessorProcessBlock (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const int block = (int) state.range (0);
     SornProcessor processor;
     auto* warmth = processor.parameters.getParameter ("warmth");
@@ -371,4 +370,3 @@ BENCHMARK (BM_ProcessorProcessBlock)
     ->ArgNames ({ "block", "warmth" })
     ->ArgsProduct ({ { 64, 512 }, { 30, 0 } });
 
-BENCHMARK_MAIN();
