@@ -16,7 +16,8 @@ namespace
 // temporary folder of its own (the fuzz targets and the test runner set it).
 juce::String writeFile (const juce::File& file, const std::uint8_t* data, std::size_t size)
 {
-    if (! file.replaceWithData (data, size))
+    // replaceWithData deletes the file for no bytes; an empty file is an input too.
+    if (! file.deleteFile() || ! file.create() || (size > 0 && ! file.appendData (data, size)))
         return "cannot write " + file.getFullPathName();
     return {};
 }
