@@ -47,7 +47,11 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     ::unsetenv ("XDG_CONFIG_HOME");
     home = juce::File (dir);
 
-    static const juce::ScopedJuceInitialiser_GUI juce;
+    // Kept to the end of the process and never shut down: JUCE's own
+    // statics, made later during the run, are destroyed before a static
+    // initialiser would be.
+    static const auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (initialiser);
     std::atexit (removeHome);
     return 0;
 }
