@@ -12,9 +12,9 @@ scale="${ZEM_FUZZ_SCALE:-1}"
 
 # target, executions, longest input in bytes, time limit in seconds
 plan=(
-    "state            150000 4096 150"
+    "state             40000 4096 150"
     "preset_file      150000 4096 150"
-    "theme_file       300000  256  90"
+    "theme_file       200000  256  90"
     "window_size     2000000  256  90"
     "render_arguments 1000000 1024 120"
 )

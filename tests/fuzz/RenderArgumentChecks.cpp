@@ -15,7 +15,7 @@ namespace fuzzchecks
 namespace
 {
 // Arguments as the renderer's main() makes them from argv: the bytes between
-// zero bytes, read as UTF-8.
+// zero bytes.
 juce::StringArray argumentsOf (const std::uint8_t* data, std::size_t size)
 {
     juce::StringArray arguments;
@@ -24,7 +24,7 @@ juce::StringArray argumentsOf (const std::uint8_t* data, std::size_t size)
     {
         const auto* zero = static_cast<const char*> (std::memchr (bytes + start, 0, size - start));
         const auto end = zero != nullptr ? static_cast<std::size_t> (zero - bytes) : size;
-        arguments.add (juce::String::fromUTF8 (bytes + start, static_cast<int> (end - start)));
+        arguments.add (render::argumentFromBytes (bytes + start, end - start));
         start = end + 1;
     }
     return arguments;

@@ -5,6 +5,7 @@
 #include "presets/NumberText.h"
 
 #include <cmath>
+#include <limits>
 
 namespace render
 {
@@ -63,6 +64,18 @@ bool setOnce (juce::String& field, bool& seen, const juce::String& value)
     return true;
 }
 } // namespace
+
+juce::String argumentFromBytes (const char* bytes, size_t numBytes)
+{
+    if (numBytes <= static_cast<size_t> (std::numeric_limits<int>::max())
+        && juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (numBytes)))
+        return juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));
+
+    juce::String text;
+    for (size_t i = 0; i < numBytes; ++i)
+        text += static_cast<juce::juce_wchar> (static_cast<unsigned char> (bytes[i]));
+    return text;
+}
 
 std::optional<double> parseNumber (const juce::String& typed)
 {

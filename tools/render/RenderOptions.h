@@ -63,6 +63,10 @@ struct ParseResult
     juce::String error;                    // one line, naming the option or argument
 };
 
+// One command-line argument as text: UTF-8 when the bytes are valid UTF-8,
+// else one character per byte, so no string ever holds broken UTF-8.
+juce::String argumentFromBytes (const char* bytes, size_t numBytes);
+
 // Reads the arguments after the program name. Pure: no file system, no output.
 ParseResult parseArguments (const juce::StringArray& arguments);
 
