@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. The Windows build is
-# cross-built and tested under Wine too when its toolchain is installed or
-# ZEM_WINDOWS=1 (ZEM_WINDOWS=0 skips it).
+# Installs what is missing, builds, and runs every test. Then the unit tests
+# run again under the sanitizers and the fuzz targets run (ZEM_SKIP_SANITIZERS=1
+# skips both). The Windows build is cross-built and tested under Wine too when
+# its toolchain is installed or ZEM_WINDOWS=1 (ZEM_WINDOWS=0 skips it).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZEM_BUILD_DIR:-$root/build}"
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)")
+
+if [ "${ZEM_SKIP_SANITIZERS:-0}" != 1 ]; then
+    "$root/scripts/sanitizers.sh"
+    "$root/scripts/fuzz.sh"
+fi
 
 windows="${ZEM_WINDOWS:-}"
 if [ -z "$windows" ] && command -v x86_64-w64-mingw32-g++-posix > /dev/null && command -v wine > /dev/null; then

@@ -67,7 +67,12 @@ void readThemeFile()
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return;
 
-    lightTheme.store (file.loadFileAsString().trim().equalsIgnoreCase ("light"));
+    lightTheme.store (isLightThemeText (file.loadFileAsString()));
+}
+
+bool isLightThemeText (const juce::String& fileText)
+{
+    return fileText.trim().equalsIgnoreCase ("light");
 }
 
 void writeThemeFile()

@@ -43,6 +43,8 @@ juce::File settingsFolder();
 
 juce::File themeFile();
 void readThemeFile();
+// What the theme file's text selects: light only for the word "light" (any case, white space around).
+bool isLightThemeText (const juce::String& fileText);
 void writeThemeFile();
 
 // Copies palette and accents into the look-and-feel's colour table.

@@ -19,6 +19,11 @@ bool isAcceptable (const juce::String& text)
         if (++tags > maxTags)
             return false;
 
+        // JUCE's parser loops for ever on a processing instruction inside an
+        // element followed by text; ours is only the declaration at the start.
+        if (*p == '?' && tags > 1)
+            return false;
+
         if (*p == '!')
         {
             const bool comment = p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0;

@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "NumberText.h"
 #include "PresetFile.h"
 
 #include <cmath>
@@ -74,7 +75,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
             continue;
 
         // "nan", "inf" and overflowing numbers are not values: the parameter keeps its own.
-        const double value = element->getDoubleAttribute ("v", 0.0);
+        const double value = element->hasAttribute ("v") ? NumberText::leadingValue (element->getStringAttribute ("v")) : 0.0;
         if (! std::isfinite (value))
             continue;
 

@@ -1,6 +1,7 @@
 #include "SornProcessor.h"
 
 #include "presets/GuardedXml.h"
+#include "presets/NumberText.h"
 
 #include <cmath>
 #include <limits>
@@ -27,65 +28,57 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     return GuardedXml::parse (GuardedXml::decodeUtf8 (juce::addBytesToPointer (data, headerBytes), length));
 }
 
-// Makes the tree hold exactly one "PARAM" entry with a finite value per
-// parameter. The framework resets a parameter whose entry is missing (or has
-// no value) to its default and passes NaN or infinity straight on; such
-// entries carry the parameter's current value instead, so it is kept. Of
-// repeated entries the last counts, as in the framework. Finite values are
-// clamped and snapped to the parameter's range.
-void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+// The tree the parameters take from a restored block, built afresh: one
+// "PARAM" per parameter in the framework's own order (by identifier), nothing
+// else. Editing the block's tree in place is not enough: an element may carry
+// an attribute twice, and the tree reads the first while its XML writer keeps
+// the last, so the next save would name another parameter. A value counts when
+// it is a finite number (clamped and snapped to the range); a parameter whose
+// entry is missing, empty or not finite keeps its current value. Of repeated
+// entries the last counts.
+juce::ValueTree normalisedState (const juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
 {
     static const juce::Identifier paramType ("PARAM"), idId ("id"), valueId ("value");
-    juce::StringArray seen;
 
-    for (int i = tree.getNumChildren(); --i >= 0;)
-    {
-        auto child = tree.getChild (i);
-        const auto id = child.getProperty (idId).toString();
-        auto* parameter = child.hasType (paramType) ? parameters.getParameter (id) : nullptr;
-
-        if (parameter == nullptr || seen.contains (id))
-        {
-            tree.removeChild (i, nullptr);
-            continue;
-        }
-
-        seen.add (id);
-        const auto& range = parameter->getNormalisableRange();
-        const double value = child.hasProperty (valueId) ? child.getProperty (valueId).toString().getDoubleValue()
-                                                         : std::numeric_limits<double>::quiet_NaN();
-
-        if (std::isfinite (value))
-        {
-            const auto clamped = juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), value);
-            child.setProperty (valueId, range.snapToLegalValue (static_cast<float> (clamped)), nullptr);
-        }
-        else
-        {
-            child.setProperty (valueId, parameters.getRawParameterValue (id)->load(), nullptr);
-        }
-    }
-
+    juce::StringArray ids;
     for (const auto* p : parameters.processor.getParameters())
-    {
-        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p);
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p))
+            ids.add (ranged->getParameterID());
+    ids.sort (false);
 
-        if (ranged == nullptr || seen.contains (ranged->getParameterID()))
-            continue;
+    juce::ValueTree state (parameters.state.getType());
+
+    for (const auto& id : ids)
+    {
+        const auto& range = parameters.getParameter (id)->getNormalisableRange();
+        float value = parameters.getRawParameterValue (id)->load();
+
+        for (int i = restored.getNumChildren(); --i >= 0;)
+        {
+            const auto entry = restored.getChild (i);
+            if (! entry.hasType (paramType) || entry.getProperty (idId).toString() != id)
+                continue;
+
+            const double typed = entry.hasProperty (valueId) ? NumberText::leadingValue (entry.getProperty (valueId).toString())
+                                                             : std::numeric_limits<double>::quiet_NaN();
+            if (std::isfinite (typed))
+                value = range.snapToLegalValue (static_cast<float> (juce::jlimit<double> (range.start, range.end, typed)));
+            break;
+        }
 
         juce::ValueTree child (paramType);
-        child.setProperty (idId, ranged->getParameterID(), nullptr);
-        child.setProperty (valueId, parameters.getRawParameterValue (ranged->getParameterID())->load(), nullptr);
-        tree.appendChild (child, nullptr);
+        child.setProperty (idId, id, nullptr);
+        child.setProperty (valueId, value, nullptr);
+        state.appendChild (child, nullptr);
     }
+
+    return state;
 }
 } // namespace
 
 void SornProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    // A restored block may have brought attributes of its own; ours come first and alone.
-    state.removeAllProperties (nullptr);
     state.setProperty ("preset", presetManager.currentName, nullptr);
     state.setProperty ("version", "1.0.0", nullptr);
 
@@ -99,12 +92,10 @@ void SornProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
         return;
 
-    auto tree = juce::ValueTree::fromXml (*xml);
-    if (! tree.isValid())
+    const auto restored = juce::ValueTree::fromXml (*xml);
+    if (! restored.isValid())
         return;
 
-    sanitiseParameterValues (tree, parameters);
-
-    presetManager.currentName = tree.getProperty ("preset", "Default").toString();
-    parameters.replaceState (tree);
+    presetManager.currentName = restored.getProperty ("preset", "Default").toString();
+    parameters.replaceState (normalisedState (restored, parameters));
 }

@@ -212,6 +212,31 @@ TEST (ProcessorState, ForeignAttributesAndChildrenAreNotSavedAgain)
     EXPECT_EQ (xml->getNumChildElements(), 9);
 }
 
+// The tree reads the first of two equal attributes, its XML writer keeps the
+// last: restored as it came, this block was saved back without "character"
+// and with "view" twice.
+TEST (ProcessorState, AnAttributeGivenTwiceNeverRenamesAParameter)
+{
+    SornProcessor processor;
+    restore (processor, blockFor (stateXml ("Twice", "<PARAM id=\"character\" id=\"view\" value=\"2\"/>"
+                                                     "<PARAM id=\"mix\" value=\"10\" value=\"90\"/>")));
+    EXPECT_EQ (plainValue (processor, "character"), 2.0f);
+    EXPECT_EQ (plainValue (processor, "view"), 1.0f);
+    EXPECT_EQ (plainValue (processor, "mix"), 10.0f);
+
+    const auto block = savedState (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_NE (xml, nullptr);
+
+    juce::StringArray ids;
+    for (const auto* child : xml->getChildIterator())
+        ids.add (child->getStringAttribute ("id"));
+    EXPECT_EQ (ids, juce::StringArray ({ "character", "hpf", "makeup", "mix", "output", "press", "tone", "view", "warmth" }));
+
+    restore (processor, block);
+    EXPECT_EQ (savedState (processor), block);
+}
+
 namespace
 {
 struct BadBlock

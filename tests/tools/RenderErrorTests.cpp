@@ -57,6 +57,8 @@ TEST_F (RenderErrors, EachBadInputEndsWithOneLineAndItsExitCodeAndWritesNothing)
         { { "--set", "press=hard", path ("in.wav") }, 1, "hard" },
         { { "--frobnicate", path ("in.wav") }, 1, "--frobnicate" },
         { { "--block", "0", path ("in.wav") }, 1, "--block" },
+        { { "--block", "99999999999", path ("in.wav") }, 1, "1 to 65536" },
+        { { "--set", "mix=1e99999999999", path ("in.wav") }, 1, "out of range" },
         { { "-o", path ("exists.wav"), path ("in.wav") }, 3, "exists.wav" },
         { { "-o", path ("nowhere/out.wav"), path ("in.wav") }, 3, "does not exist" },
         { { "-o", path ("nowhere"), path ("in.wav"), path ("in.wav") }, 3, "does not exist" },

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace render;
 
 namespace
@@ -89,11 +91,14 @@ TEST (RenderOptions, RefusesBadCommandLinesWithAMessageNamingTheCulprit)
         { { "--set", "press=6O", "a.wav" }, "6O" },
         { { "--set", "press=1e999", "a.wav" }, "1e999" },
         { { "--set", "press=nan", "a.wav" }, "nan" },
+        { { "--set", "press=1e99999999999", "a.wav" }, "out of range" },
+        { { "--set", "press=-2e9", "a.wav" }, "out of range" },
         { { "--block", "0", "a.wav" }, "--block" },
         { { "--block", "65537", "a.wav" }, "65537" },
         { { "--block", "-5", "a.wav" }, "--block" },
         { { "--block", "12x", "a.wav" }, "12x" },
-        { { "--block", "99999999999", "a.wav" }, "--block" },
+        { { "--block", "99999999999", "a.wav" }, "1 to 65536" },
+        { { "--block=4294967808", "a.wav" }, "1 to 65536" },
         { { "--format", "mp3", "a.wav" }, "mp3" },
         { { "--bits", "32", "a.wav" }, "--bits" },
         { { "--bits", "32f", "--format", "flac", "a.wav" }, "FLAC" },
@@ -130,10 +135,16 @@ TEST (RenderOptions, NumbersAreStrict)
     for (const char* bad : { "", "-", ".", "e5", "1e", "1.2.3", " 5", "5 ", "0x10", "inf", "1,5", "--5" })
         EXPECT_FALSE (parseNumber (bad).has_value()) << bad;
 
-    EXPECT_EQ (parseInteger ("4096"), 4096);
-    EXPECT_FALSE (parseInteger ("").has_value());
-    EXPECT_FALSE (parseInteger ("+1").has_value());
-    EXPECT_FALSE (parseInteger ("1234567890").has_value());
+    // Past double's range the text is still a number, but an infinite one.
+    EXPECT_EQ (parseNumber ("1e99999999999"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (parseNumber ("-1e400"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ (parseNumber ("1e-99999999999"), 0.0);
+
+    EXPECT_EQ (parseInteger ("4096", 1, 65536), 4096);
+    EXPECT_EQ (parseInteger ("0000000000000065536", 1, 65536), 65536);
+    for (const char* bad : { "", "+1", "-1", "0", "65537", "4294967297", "99999999999", "18446744073709551617",
+                             "99999999999999999999999999999999999999" })
+        EXPECT_FALSE (parseInteger (bad, 1, 65536).has_value()) << bad;
 }
 
 TEST (RenderOptions, HelpListsTheExitCodes)

@@ -1,8 +1,10 @@
 #include "Application.h"
+#include "RenderOptions.h"
 
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <cstring>
 
 int main (int argc, char* argv[])
 {
@@ -16,7 +18,7 @@ int main (int argc, char* argv[])
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+        arguments.add (render::argumentFromBytes (argv[i], std::strlen (argv[i])));
 
     return render::runCommandLine (arguments);
 }

@@ -33,7 +33,7 @@ juce::Rectangle<int> graphArea()
 juce::Rectangle<int> levelPanel()
 {
     auto area = graphArea();
-    return area.removeFromTop (juce::roundToInt ((area.getHeight() - panelGap) * 0.66f));
+    return area.removeFromTop (juce::roundToInt (static_cast<float> (area.getHeight() - panelGap) * 0.66f));
 }
 
 juce::Rectangle<int> reductionPanel()

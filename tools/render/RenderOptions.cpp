@@ -2,51 +2,15 @@
 
 #include "ExitCodes.h"
 
+#include "presets/NumberText.h"
+
 #include <cmath>
+#include <limits>
 
 namespace render
 {
 namespace
 {
-bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
-
-// sign? digits? ('.' digits?)? (e sign? digits)? with at least one mantissa digit.
-bool looksLikeNumber (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-
-    if (*p == '+' || *p == '-')
-        ++p;
-
-    int mantissaDigits = 0;
-
-    while (isDigit (*p)) { ++p; ++mantissaDigits; }
-
-    if (*p == '.')
-    {
-        ++p;
-        while (isDigit (*p)) { ++p; ++mantissaDigits; }
-    }
-
-    if (mantissaDigits == 0)
-        return false;
-
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        if (! isDigit (*p))
-            return false;
-
-        while (isDigit (*p))
-            ++p;
-    }
-
-    return p.isEmpty();
-}
-
 std::optional<FileFormat> parseFormat (const juce::String& text)
 {
     const auto t = text.toLowerCase();
@@ -101,27 +65,31 @@ bool setOnce (juce::String& field, bool& seen, const juce::String& value)
 }
 } // namespace
 
+juce::String argumentFromBytes (const char* bytes, size_t numBytes)
+{
+    if (numBytes <= static_cast<size_t> (std::numeric_limits<int>::max())
+        && juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (numBytes)))
+        return juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));
+
+    juce::String text;
+    for (size_t i = 0; i < numBytes; ++i)
+        text += static_cast<juce::juce_wchar> (static_cast<unsigned char> (bytes[i]));
+    return text;
+}
+
 std::optional<double> parseNumber (const juce::String& typed)
 {
     // The product writes negative values with U+2212; accept it when pasted back.
-    auto text = typed.startsWithChar (0x2212) ? "-" + typed.substring (1) : typed;
-
-    if (! looksLikeNumber (text))
-        return std::nullopt;
-
-    const double value = text.getDoubleValue();
-    if (! std::isfinite (value))
-        return std::nullopt;
-
-    return value;
+    const auto text = typed.startsWithChar (0x2212) ? "-" + typed.substring (1) : typed;
+    return NumberText::wholeDecimal (text);
 }
 
-std::optional<int> parseInteger (const juce::String& text)
+std::optional<int> parseInteger (const juce::String& text, int minimum, int maximum)
 {
-    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
-        return std::nullopt;
+    if (const auto value = NumberText::wholeInteger (text, minimum, maximum))
+        return static_cast<int> (*value);
 
-    return text.getIntValue();
+    return std::nullopt;
 }
 
 const char* formatName (FileFormat format)
@@ -240,12 +208,16 @@ ParseResult parseArguments (const juce::StringArray& arguments)
             if (! parsed)
                 return failure ("--set " + value + ": '" + number + "' is not a number");
 
+            // Every parameter's range lies far inside a float's.
+            if (std::abs (*parsed) > static_cast<double> (maxSettingMagnitude))
+                return failure ("--set " + value + ": '" + number + "' is out of range");
+
             options.settings.push_back ({ id, static_cast<float> (*parsed) });
         }
         else if (longName == "--block")
         {
-            const auto parsed = parseInteger (value);
-            if (! parsed || *parsed < minBlockSize || *parsed > maxBlockSize)
+            const auto parsed = parseInteger (value, minBlockSize, maxBlockSize);
+            if (! parsed)
                 return failure ("--block " + value + ": expected a whole number from "
                                 + juce::String (minBlockSize) + " to " + juce::String (maxBlockSize));
             if (seenBlock)

@@ -54,18 +54,27 @@ struct RenderOptions
 inline constexpr int minBlockSize = 1;
 inline constexpr int maxBlockSize = 65536;
 
+// Larger --set values are refused rather than clamped: they are typing errors.
+inline constexpr float maxSettingMagnitude = 1.0e9f;
+
 struct ParseResult
 {
     std::optional<RenderOptions> options; // empty when the command line is wrong
     juce::String error;                    // one line, naming the option or argument
 };
 
+// One command-line argument as text: UTF-8 when the bytes are valid UTF-8,
+// else one character per byte, so no string ever holds broken UTF-8.
+juce::String argumentFromBytes (const char* bytes, size_t numBytes);
+
 // Reads the arguments after the program name. Pure: no file system, no output.
 ParseResult parseArguments (const juce::StringArray& arguments);
 
-// Strict numbers: the whole text must be the number.
+// Strict numbers: the whole text must be the number. A decimal beyond double's
+// range reads as an infinity; a whole number outside minimum..maximum (of any
+// length) as nothing.
 std::optional<double> parseNumber (const juce::String& text);
-std::optional<int> parseInteger (const juce::String& text);
+std::optional<int> parseInteger (const juce::String& text, int minimum, int maximum);
 
 juce::String helpText();
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// One check per untrusted input the product reads. Each takes any bytes, feeds
+// them to the reader and returns what went wrong, empty when all is well. The
+// fuzz targets (FuzzTarget.cpp) abort on a message; FuzzFindingsTest replays
+// the committed corpus and findings through the same checks.
+namespace fuzzchecks
+{
+using Check = juce::String (*) (const std::uint8_t* data, std::size_t size);
+
+// setStateInformation: every parameter finite, in range and on its step; the
+// next save holds each parameter once; saving and restoring again is stable.
+juce::String restoreState (const std::uint8_t* data, std::size_t size);
+
+// PresetManager::loadPresetFile on a file holding the bytes: parameters stay
+// finite and in range, the excluded ones are never touched.
+juce::String loadPresetFile (const std::uint8_t* data, std::size_t size);
+
+// zem::readThemeFile on a theme file holding the bytes.
+juce::String readThemeFile (const std::uint8_t* data, std::size_t size);
+
+// zem::parseWindowWidth on the text of a window-size file holding the bytes.
+juce::String readWindowWidth (const std::uint8_t* data, std::size_t size);
+
+#if ZEM_FUZZ_RENDER_ARGUMENTS
+// render::parseArguments on the bytes split at zero bytes into arguments; its
+// numbers checked against the C library's reading of the same text.
+juce::String parseRenderArguments (const std::uint8_t* data, std::size_t size);
+#endif
+
+struct Target
+{
+    const char* name; // folder under tests/fuzz/corpus and tests/fuzz/findings
+    Check check;
+};
+
+inline constexpr Target targets[] = {
+    { "state", restoreState },
+    { "preset_file", loadPresetFile },
+    { "theme_file", readThemeFile },
+    { "window_size", readWindowWidth },
+#if ZEM_FUZZ_RENDER_ARGUMENTS
+    { "render_arguments", parseRenderArguments },
+#endif
+};
+} // namespace fuzzchecks
