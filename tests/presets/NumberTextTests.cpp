@@ -11,13 +11,14 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 }
 
 // On ordinary text the reader agrees with JUCE's, which the files and state
-// blocks were read with before.
+// blocks were read with before (within JUCE's last-bit rounding, which differs
+// between C libraries: MinGW's reads "1e308" one unit off).
 TEST (NumberText, LeadingValueReadsOrdinaryTextAsJuceDoes)
 {
     for (const char* text : { "45.0", "6.300000190734863", "-1.0", "0.0", "+2", ".5", "5.", "1e1", "2.5E-3", "  7 dB",
                               "12abc", "3.7.2", "-", ".", "", "x", "1e", "1e+", "0x10", "\t-0.25e+2x", "00012.5000",
                               "1e308" })
-        EXPECT_EQ (NumberText::leadingValue (text), juce::String (text).getDoubleValue()) << text;
+        EXPECT_DOUBLE_EQ (NumberText::leadingValue (text), juce::String (text).getDoubleValue()) << text;
 
     EXPECT_TRUE (std::isnan (NumberText::leadingValue (" NaN")));
     EXPECT_TRUE (std::isnan (NumberText::leadingValue ("-nan")));
