@@ -75,6 +75,7 @@ struct Case
     int channels;
 };
 
+// A processor set up for the case's path, and the host side of its blocks.
 class AudioThread : public ::testing::TestWithParam<std::tuple<int, float, bool, int>>
 {
 protected:
@@ -83,6 +84,39 @@ protected:
         const auto& [character, warmth, hpf, channels] = GetParam();
         return { character, warmth, hpf, channels };
     }
+
+    void prepare (double sampleRate)
+    {
+        const auto c = current();
+        useChannels (processor, c.channels);
+        setPlain (processor, "character", static_cast<float> (c.character));
+        setPlain (processor, "warmth", c.warmth);
+        setPlain (processor, "hpf", c.hpf ? 1.0f : 0.0f);
+        processor.prepareToPlay (sampleRate, 64);
+        buffer.setSize (c.channels, 1000);
+        probe::resetCounts();
+    }
+
+    // The next host block of the test signal, as long as asked.
+    juce::AudioBuffer<float>& nextBlock (int length)
+    {
+        buffer.setSize (current().channels, length, false, false, true);
+        fillSignal (buffer, phase);
+        return buffer;
+    }
+
+    static void expectNothingCounted()
+    {
+        const auto counts = probe::counts();
+        EXPECT_EQ (counts.allocations, 0u);
+        EXPECT_EQ (counts.deallocations, 0u);
+        EXPECT_EQ (counts.locks, 0u);
+    }
+
+    SornProcessor processor;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    int phase = 0;
 };
 
 // Host block lengths around the prepared size of 64: single samples, odd
@@ -91,18 +125,7 @@ constexpr int blockLengths[] = { 1, 17, 64, 63, 65, 200, 1000, 2, 512, 64, 3 };
 
 TEST_P (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
 {
-    const auto c = current();
-    SornProcessor processor;
-    useChannels (processor, c.channels);
-    setPlain (processor, "character", static_cast<float> (c.character));
-    setPlain (processor, "warmth", c.warmth);
-    setPlain (processor, "hpf", c.hpf ? 1.0f : 0.0f);
-    processor.prepareToPlay (44100.0, 64);
-
-    juce::AudioBuffer<float> buffer (c.channels, 1000);
-    juce::MidiBuffer midi;
-    int phase = 0;
-    probe::resetCounts();
+    prepare (44100.0);
 
     for (int round = 0; round < 6; ++round)
     {
@@ -117,55 +140,34 @@ TEST_P (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
             if (round == 3)
                 processor.parameters.getParameter ("makeup")->setValue (std::numeric_limits<float>::quiet_NaN());
 
-            buffer.setSize (c.channels, length, false, false, true);
-            fillSignal (buffer, phase);
-
+            auto& block = nextBlock (length);
             const probe::AudioThreadScope audio;
-            processor.processBlock (buffer, midi);
+            processor.processBlock (block, midi);
         }
     }
 
-    const auto counts = probe::counts();
-    EXPECT_EQ (counts.allocations, 0u);
-    EXPECT_EQ (counts.deallocations, 0u);
-    EXPECT_EQ (counts.locks, 0u);
+    expectNothingCounted();
 }
 
 TEST_P (AudioThread, BypassedBlocksNeitherAllocateNorLock)
 {
-    const auto c = current();
-    SornProcessor processor;
-    useChannels (processor, c.channels);
-    setPlain (processor, "character", static_cast<float> (c.character));
-    setPlain (processor, "warmth", c.warmth);
-    setPlain (processor, "hpf", c.hpf ? 1.0f : 0.0f);
-    processor.prepareToPlay (96000.0, 64);
-
-    juce::AudioBuffer<float> buffer (c.channels, 1000);
-    juce::MidiBuffer midi;
-    int phase = 0;
-    probe::resetCounts();
+    prepare (96000.0);
 
     // In and out of bypass, so any cross-fade between the two paths runs too.
     for (int round = 0; round < 4; ++round)
     {
         for (const int length : blockLengths)
         {
-            buffer.setSize (c.channels, length, false, false, true);
-            fillSignal (buffer, phase);
-
+            auto& block = nextBlock (length);
             const probe::AudioThreadScope audio;
             if ((length + round) % 3 == 0)
-                processor.processBlock (buffer, midi);
+                processor.processBlock (block, midi);
             else
-                processor.processBlockBypassed (buffer, midi);
+                processor.processBlockBypassed (block, midi);
         }
     }
 
-    const auto counts = probe::counts();
-    EXPECT_EQ (counts.allocations, 0u);
-    EXPECT_EQ (counts.deallocations, 0u);
-    EXPECT_EQ (counts.locks, 0u);
+    expectNothingCounted();
 }
 
 std::string caseName (const ::testing::TestParamInfo<AudioThread::ParamType>& info)
