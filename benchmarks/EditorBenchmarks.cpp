@@ -14,12 +14,18 @@
 namespace
 {
 // Paints a component and its children into the image with the software renderer.
-void paintInto (juce::Component& component, juce::Image& image, float scale)
+void paintInto (juce::Component& component, juce::Image& image)
 {
     image.clear (image.getBounds());
     juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, true);
+}
+
+// The window's size at a scale in percent.
+void sizeForScale (juce::Component& editor, int percent)
+{
+    const int width = juce::roundToInt (11.0f * static_cast<float> (percent));
+    editor.setSize (width, zem::heightForWidth (width));
 }
 
 struct EditorFixture
@@ -46,15 +52,13 @@ struct EditorFixture
 static void BM_EditorFullPaint (benchmark::State& state)
 {
     EditorFixture fixture;
-    const float scale = static_cast<float> (state.range (0)) / 100.0f;
-    const int width = juce::roundToInt (1100.0f * scale);
-    fixture.editor->setSize (width, zem::heightForWidth (width));
+    sizeForScale (*fixture.editor, static_cast<int> (state.range (0)));
     juce::Image image (juce::Image::ARGB, fixture.editor->getWidth(), fixture.editor->getHeight(), true,
                        juce::SoftwareImageType());
 
     for (auto _ : state)
     {
-        paintInto (*fixture.editor, image, 1.0f);
+        paintInto (*fixture.editor, image);
         benchmark::DoNotOptimize (image.getPixelAt (550, 350));
     }
 }
@@ -62,42 +66,58 @@ BENCHMARK (BM_EditorFullPaint)->Arg (100)->Arg (160)->Unit (benchmark::kMillisec
 
 namespace
 {
-// One frame tick, then a paint of the areas the dial and the bar meters asked
-// to repaint, as the window would do.
-class DirtyPainter
+// One frame tick, then a paint of what it asked to repaint, as the window
+// does it: the whole editor painted once through the list of dirty
+// rectangles, parents' backgrounds included.
+class WindowPainter
 {
 public:
-    explicit DirtyPainter (SornContent& c) : content (c)
+    explicit WindowPainter (SornEditor& e)
+        : editor (e),
+          spy (editortest::RepaintSpy::attachTo (e)),
+          image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true, juce::SoftwareImageType())
     {
-        juce::Component* watched[] { &content.dial, &content.inMeter, &content.grMeter, &content.outMeter };
-        for (size_t i = 0; i < 4; ++i)
-            targets[i] = { watched[i], &editortest::RepaintSpy::attachTo (*watched[i]) };
+        // Repaints travel up to the window only through visible components.
+        editor.setVisible (true);
+        spy.takeRegion();
+        // The window has painted itself whole once before the meters move.
+        paintInto (editor, image);
     }
 
-    void tick (juce::Image& image, float scale)
+    void tick()
     {
-        content.refreshMeters();
+        editor.getContent().refreshMeters();
 
-        for (auto& [component, spy] : targets)
-        {
-            const auto area = spy->take();
-            if (area.isEmpty())
-                continue;
+        const auto region = spy.takeRegion();
+        if (region.isEmpty())
+            return;
 
-            image.clear (area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            g.reduceClipRegion (area);
-            component->paintEntireComponent (g, true);
-            ++repainted;
-        }
+        for (const auto& r : region)
+            image.clear (r);
+
+        juce::LowLevelGraphicsSoftwareRenderer context (image, {}, region);
+        juce::Graphics g (context);
+        editor.paintEntireComponent (g, true);
+
+        ++repainted;
+        rectangles += region.getNumRectangles();
+        for (const auto& r : region)
+            pixels += static_cast<double> (r.getWidth()) * r.getHeight();
     }
 
-    int repainted = 0;
+    void report (benchmark::State& state) const
+    {
+        const auto perTick = benchmark::Counter::kAvgIterations;
+        state.counters["repaintsPerTick"] = benchmark::Counter (repainted, perTick);
+        state.counters["rectsPerTick"] = benchmark::Counter (rectangles, perTick);
+        state.counters["pixelsPerTick"] = benchmark::Counter (pixels, perTick);
+    }
 
 private:
-    SornContent& content;
-    std::array<std::pair<juce::Component*, editortest::RepaintSpy*>, 4> targets {};
+    SornEditor& editor;
+    editortest::RepaintSpy& spy;
+    juce::Image image;
+    double repainted = 0.0, rectangles = 0.0, pixels = 0.0;
 };
 } // namespace
 
@@ -106,19 +126,16 @@ template <typename Levels>
 void runMeterTicks (benchmark::State& state, Levels&& levels)
 {
     EditorFixture fixture;
-    const float scale = static_cast<float> (state.range (0)) / 100.0f;
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (300.0f * scale), juce::roundToInt (300.0f * scale), true,
-                       juce::SoftwareImageType());
-    DirtyPainter painter (fixture.editor->getContent());
+    sizeForScale (*fixture.editor, static_cast<int> (state.range (0)));
+    WindowPainter painter (*fixture.editor);
     int n = 0;
 
     for (auto _ : state)
     {
         levels (n++, fixture.processor->engine);
-        painter.tick (image, scale);
+        painter.tick();
     }
-    state.counters["repaintsPerTick"] = benchmark::Counter (static_cast<double> (painter.repainted),
-                                                            benchmark::Counter::kAvgIterations);
+    painter.report (state);
 }
 
 // Levels that swing between loud and quiet on every tick: the dial and all
@@ -154,8 +171,6 @@ static void BM_MeterTickSteady (benchmark::State& state)
     EditorFixture fixture;
     auto& content = fixture.editor->getContent();
     auto& engine = fixture.processor->engine;
-    juce::Image image (juce::Image::ARGB, 300, 300, true, juce::SoftwareImageType());
-
     for (int i = 0; i < 200; ++i) // settle the ballistics
     {
         engine.inputPeak = 0.5f;
@@ -164,15 +179,14 @@ static void BM_MeterTickSteady (benchmark::State& state)
         content.refreshMeters();
     }
 
-    DirtyPainter painter (content);
+    WindowPainter painter (*fixture.editor);
     for (auto _ : state)
     {
         engine.inputPeak = 0.5f;
         engine.outputPeak = 0.4f;
         engine.grPeakDb = 3.0f;
-        painter.tick (image, 1.0f);
+        painter.tick();
     }
-    state.counters["repaintsPerTick"] = benchmark::Counter (static_cast<double> (painter.repainted),
-                                                            benchmark::Counter::kAvgIterations);
+    painter.report (state);
 }
 BENCHMARK (BM_MeterTickSteady)->Unit (benchmark::kMicrosecond);

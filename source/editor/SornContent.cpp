@@ -28,6 +28,11 @@ SornContent::SornContent (SornProcessor& processorToUse, std::function<void()> o
                                                                  &mixKnob, &outputKnob, &inMeter, &grMeter, &outMeter })
         addAndMakeVisible (child);
 
+    // The dial repaints on every moving meter tick: as an opaque child it copies the
+    // cached background behind itself, and the page beneath is left alone.
+    dial.paintBackdrop = [this] (juce::Graphics& g) { paintBackdrop (g, dial.getBounds()); };
+    dial.setOpaque (true);
+
     header.themeToggle.onClick = std::move (onThemeChanged);
     showCurrentPreset();
 

@@ -2,6 +2,7 @@
 
 #include "Header.h"
 #include "SornDial.h"
+#include "kit/BackgroundCache.h"
 #include "kit/Knob.h"
 #include "kit/Meter.h"
 #include "kit/Segmented.h"
@@ -41,6 +42,10 @@ public:
 
 private:
     zem::Knob& smallKnob (int index);
+    void paintBackground (juce::Graphics& g);
+    void paintBackdrop (juce::Graphics& g, juce::Rectangle<int> area);
+
+    zem::BackgroundCache background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SornContent)
 };

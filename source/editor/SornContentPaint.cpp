@@ -20,6 +20,16 @@ void fillHalo (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colo
 
 void SornContent::paint (juce::Graphics& g)
 {
+    paintBackdrop (g, getLocalBounds());
+}
+
+void SornContent::paintBackdrop (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    background.paint (g, *this, area, [this] (juce::Graphics& bg) { paintBackground (bg); });
+}
+
+void SornContent::paintBackground (juce::Graphics& g)
+{
     const auto& colours = zem::palette();
     const auto& pair = zem::accents();
     const bool light = zem::lightTheme.load();
@@ -35,6 +45,12 @@ void SornContent::paint (juce::Graphics& g)
     zem::drawPanel (g, { 346.0f, 108.0f, 408.0f, 372.0f }, 14.0f);
     zem::drawPanel (g, { 771.0f, 108.0f, 308.0f, 372.0f }, 14.0f);
     zem::drawPanel (g, { 21.0f, 497.0f, 1058.0f, 152.0f }, 14.0f);
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (dial.getPosition());
+        dial.paintDisc (g);
+    }
 
     g.setColour (colours.textSecondary);
     const auto sectionFont = zem::kitFont (10.0f, 2);

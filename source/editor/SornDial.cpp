@@ -128,14 +128,19 @@ juce::Rectangle<float> SornDial::tickBounds (int i) const noexcept
     return juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (glowThickness * 0.5f + 1.0f);
 }
 
-// The halo, caption, value and unit.
-juce::Rectangle<float> SornDial::centreBounds() const noexcept
+juce::Rectangle<float> SornDial::haloBounds() const noexcept
 {
     const DialGeometry d (*this);
-    const float rh = 0.49f * d.radius + 1.0f;
-    return juce::Rectangle<float> (d.cx - rh, d.cy - rh, 2.0f * rh, 2.0f * rh)
-        .getUnion ({ d.cx - 100.0f, d.cy - 42.0f, 200.0f, 82.0f })
-        .expanded (1.0f);
+    const float rh = 0.49f * d.radius + 2.0f;
+    return { d.cx - rh, d.cy - rh, 2.0f * rh, 2.0f * rh };
+}
+
+// Where the centred value text's glyphs fall.
+juce::Rectangle<float> SornDial::valueTextBounds (int forView, float forValueDb) const
+{
+    const DialGeometry d (*this);
+    const float w = juce::jmin (zem::kitFont (46.0f, 2).getStringWidthFloat (valueText (forView, forValueDb)) + 8.0f, 200.0f);
+    return { d.cx - 0.5f * w, d.cy - 28.0f, w, 54.0f };
 }
 
 juce::Rectangle<int> SornDial::show (int newView, float newValueDb)
@@ -149,7 +154,7 @@ juce::Rectangle<int> SornDial::show (int newView, float newValueDb)
     else
     {
         const float before = fillFor (view, valueDb), after = fillFor (newView, newValueDb);
-        area = centreBounds();
+        area = haloBounds().getUnion (valueTextBounds (view, valueDb)).getUnion (valueTextBounds (newView, newValueDb));
         for (int i = 0; i < tickCount; ++i)
         {
             const float t = static_cast<float> (i) / static_cast<float> (tickCount - 1);
@@ -162,13 +167,31 @@ juce::Rectangle<int> SornDial::show (int newView, float newValueDb)
 
     view = newView;
     valueDb = newValueDb;
+    // One rectangle: the renderer clips every fill against each rectangle of a list.
     const auto dirty = area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
     repaint (dirty);
     return dirty;
 }
 
+void SornDial::paintDisc (juce::Graphics& g) const
+{
+    const bool light = zem::lightTheme.load();
+    const DialGeometry geometry (*this);
+    const float rd = 0.7f * geometry.radius;
+    const juce::Rectangle<float> disc (geometry.cx - rd, geometry.cy - rd, 2.0f * rd, 2.0f * rd);
+    const juce::Colour discTop (light ? 0xfff3f4f8 : 0xff10141c);
+    const juce::Colour discBottom (light ? 0xffe1e4ec : 0xff07090d);
+    g.setGradientFill (juce::ColourGradient (discTop, 0.0f, disc.getY(), discBottom, 0.0f, disc.getBottom(), false));
+    g.fillEllipse (disc);
+    g.setColour (zem::palette().outline);
+    g.drawEllipse (disc, 1.0f);
+}
+
 void SornDial::paint (juce::Graphics& g)
 {
+    if (paintBackdrop)
+        paintBackdrop (g);
+
     const auto& colours = zem::palette();
     const auto& pair = zem::accents();
     const bool light = zem::lightTheme.load();
@@ -180,13 +203,11 @@ void SornDial::paint (juce::Graphics& g)
     const float lo = scaleLow (view);
     const float hi = scaleHigh (view);
     const float f = fillFor (view, valueDb);
-    const auto clip = g.getClipBounds().toFloat();
-
     // Unlit ticks share a colour, so they fill as one path; ticks outside the clip are skipped.
     juce::Path unlit;
     for (int i = 0; i < tickCount; ++i)
     {
-        if (! clip.intersects (tickBounds (i)))
+        if (! g.clipRegionIntersects (tickBounds (i).getSmallestIntegerContainer()))
             continue;
 
         const float t = static_cast<float> (i) / static_cast<float> (tickCount - 1);
@@ -194,6 +215,10 @@ void SornDial::paint (juce::Graphics& g)
 
         if (isTickLit (i, f))
         {
+            // The renderer sizes each fill's edge table to the clip's bounds, not the
+            // shape's: clipped to its own box, a tick costs rows of its own height.
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (tickBounds (i).getSmallestIntegerContainer());
             const auto c = litTickColour (view, t, f);
             g.setColour (c.withAlpha (static_cast<juce::uint8> (64)));
             g.drawLine (tick, glowThickness);
@@ -215,27 +240,23 @@ void SornDial::paint (juce::Graphics& g)
     {
         const auto p = pointAt (cx, cy, radius + 13.0f, angleAt ((value - lo) / (hi - lo)));
         const juce::Rectangle<float> box (p.x - 20.0f, p.y - 7.0f, 40.0f, 14.0f);
-        if (clip.intersects (box.expanded (2.0f)))
+        if (g.clipRegionIntersects (box.expanded (2.0f).getSmallestIntegerContainer()))
             g.drawText (scaleText (value), box, juce::Justification::centred, true);
     }
 
     const float rd = 0.7f * radius;
-    const juce::Rectangle<float> disc (cx - rd, cy - rd, 2.0f * rd, 2.0f * rd);
-    const juce::Colour discTop (light ? 0xfff3f4f8 : 0xff10141c);
-    const juce::Colour discBottom (light ? 0xffe1e4ec : 0xff07090d);
-    g.setGradientFill (juce::ColourGradient (discTop, 0.0f, disc.getY(), discBottom, 0.0f, disc.getBottom(), false));
-    g.fillEllipse (disc);
-    g.setColour (colours.outline);
-    g.drawEllipse (disc, 1.0f);
-
     const float k = juce::jlimit (0.0f, 1.0f, view == 1 ? valueDb * 0.125f : f);
     const float rh = 0.7f * rd;
     const juce::Rectangle<float> halo (cx - rh, cy - rh, 2.0f * rh, 2.0f * rh);
-    g.setGradientFill (juce::ColourGradient (pair.accent1.withAlpha (alphaByte (0.1f + 0.25f * k)), cx, cy,
-                                             pair.accent1.withAlpha (static_cast<juce::uint8> (0)), cx + rh, cy, true));
-    g.fillEllipse (halo);
-    g.setColour (pair.accent1.withAlpha (alphaByte (0.55f + 0.4f * k)));
-    g.drawEllipse (halo, 1.4f);
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (haloBounds().getSmallestIntegerContainer());
+        g.setGradientFill (juce::ColourGradient (pair.accent1.withAlpha (alphaByte (0.1f + 0.25f * k)), cx, cy,
+                                                 pair.accent1.withAlpha (static_cast<juce::uint8> (0)), cx + rh, cy, true));
+        g.fillEllipse (halo);
+        g.setColour (pair.accent1.withAlpha (alphaByte (0.55f + 0.4f * k)));
+        g.drawEllipse (halo, 1.4f);
+    }
 
     g.setColour (colours.text.withAlpha (static_cast<juce::uint8> (191)));
     zem::drawTrackedText (g, caption (view), { cx - 90.0f, cy - 42.0f, 180.0f, 14.0f }, zem::kitFont (9.0f, 2), 2.2f,

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // The central metering dial: one of input level, gain reduction or output level on an arc of ticks.
 class SornDial : public juce::Component
 {
@@ -27,15 +29,24 @@ public:
     static juce::Colour litTickColour (int view, float t, float f);
 
     // Shows a new view and value, repainting only what they change: the
-    // ticks whose light or colour differs and the centre. Returns that area.
+    // ticks whose light or colour differs, the halo and the value. Returns
+    // the area asked to repaint.
     juce::Rectangle<int> show (int newView, float newValueDb);
 
     void paint (juce::Graphics& g) override;
 
+    // The disc beneath the centre never changes with the reading, so the
+    // parent draws it into its cached background, in the dial's coordinates.
+    void paintDisc (juce::Graphics& g) const;
+
     int view = 1;
     float valueDb = 0.0f;
 
+    // Paints what lies behind the dial, when the dial is opaque.
+    std::function<void (juce::Graphics&)> paintBackdrop;
+
 private:
     juce::Rectangle<float> tickBounds (int i) const noexcept;
-    juce::Rectangle<float> centreBounds() const noexcept;
+    juce::Rectangle<float> haloBounds() const noexcept;
+    juce::Rectangle<float> valueTextBounds (int forView, float forValueDb) const;
 };

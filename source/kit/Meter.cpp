@@ -76,6 +76,10 @@ void Meter::paint (juce::Graphics& g)
             litSegments.addRoundedRectangle (segment, 1.0f);
         else
         {
+            // The renderer sizes a fill's edge table to the clip, not the shape: clipped
+            // to its own segment, a fill costs a few rows instead of the bar's height.
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (segment.expanded (1.0f).getSmallestIntegerContainer());
             g.setColour (litColour);
             g.fillRoundedRectangle (segment, 1.0f);
         }

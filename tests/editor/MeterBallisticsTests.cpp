@@ -189,7 +189,10 @@ TEST_F (Metering, SteadyLevelsRepaintNothing)
     EXPECT_GT (dialSpy.requests + meterSpies[0]->requests, 0) << "a louder input is shown";
 }
 
-// A partial repaint must leave the dial exactly as a full paint of the new value would.
+// A partial repaint, painted as a window paints it (the whole content through
+// the list of dirty areas, cached background included), must leave what a
+// full paint of the new value would. The unlit ticks fill as one path of the
+// ticks in the clip, which may round a level apart from the path of all.
 TEST_F (Metering, DialRepaintsOnlyTheChangedTicksAndTheCentre)
 {
     struct Case
@@ -197,39 +200,38 @@ TEST_F (Metering, DialRepaintsOnlyTheChangedTicksAndTheCentre)
         int view;
         float from, to;
     };
-    const Case cases[] = { { 0, -20.0f, -19.0f }, { 2, -30.0f, -40.0f }, { 1, 3.0f, 3.5f }, { 1, 6.0f, 0.0f } };
+    const Case cases[] = { { 0, -20.0f, -19.0f }, { 2, -30.0f, -40.0f }, { 1, 3.0f, 3.5f },
+                           { 1, 6.0f, 0.0f },     { 1, 10.0f, 9.4f },    { 0, -60.0f, 0.0f } };
 
     for (const auto& c : cases)
     {
         content.dial.show (c.view, c.from);
-        juce::Image shown = editortest::render (content.dial);
+        juce::Image shown = editortest::render (content);
 
-        const auto area = content.dial.show (c.view, c.to);
-        shown.clear (area);
+        const juce::RectangleList<int> dirty (content.dial.show (c.view, c.to) + content.dial.getPosition());
+        for (const auto& r : dirty)
+            shown.clear (r);
         {
-            juce::Graphics g (shown);
-            g.reduceClipRegion (area);
-            content.dial.paintEntireComponent (g, true);
+            juce::LowLevelGraphicsSoftwareRenderer context (shown, {}, dirty);
+            juce::Graphics g (context);
+            content.paintEntireComponent (g, true);
         }
-        const juce::Image expected = editortest::render (content.dial);
+        const juce::Image expected = editortest::render (content);
 
-        // Premultiplied, as stored: a clip edge may round its antialiasing a step apart.
-        auto near = [] (juce::Colour a, juce::Colour b)
-        {
-            const auto p = a.getPixelARGB(), q = b.getPixelARGB();
-            return std::abs (p.getAlpha() - q.getAlpha()) <= 2 && std::abs (p.getRed() - q.getRed()) <= 2
-                   && std::abs (p.getGreen() - q.getGreen()) <= 2 && std::abs (p.getBlue() - q.getBlue()) <= 2;
-        };
         int differing = 0;
         for (int y = 0; y < expected.getHeight(); ++y)
             for (int x = 0; x < expected.getWidth(); ++x)
-                if (! near (shown.getPixelAt (x, y), expected.getPixelAt (x, y)))
+                if (! editortest::near (shown.getPixelAt (x, y), expected.getPixelAt (x, y), 1))
                     ++differing;
 
         EXPECT_EQ (differing, 0) << "view " << c.view << " from " << c.from << " to " << c.to;
-        if (c.view != 1)
+
+        double dirtyArea = 0.0;
+        for (const auto& r : dirty)
+            dirtyArea += static_cast<double> (r.getWidth()) * r.getHeight();
+        if (c.view != 1 && c.from > -60.0f)
         {
-            EXPECT_LT (area.getWidth() * area.getHeight(), content.dial.getWidth() * content.dial.getHeight() / 2)
+            EXPECT_LT (dirtyArea, content.dial.getWidth() * content.dial.getHeight() / 2)
                 << "a small move repaints a small part";
         }
     }

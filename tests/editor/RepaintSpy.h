@@ -23,26 +23,29 @@ public:
 
     bool invalidateAll() override
     {
-        requested = requested.getUnion (owner.getLocalBounds());
+        requested.add (owner.getLocalBounds());
         ++requests;
         return true;
     }
 
     bool invalidate (const juce::Rectangle<int>& area) override
     {
-        requested = requested.getUnion (area);
+        requested.add (area);
         ++requests;
         return true;
     }
 
     void releaseResources() override {}
 
-    // The area asked for since the last call, emptied.
-    juce::Rectangle<int> take()
+    // The bounds of what was asked for since the last call, emptied.
+    juce::Rectangle<int> take() { return takeRegion().getBounds(); }
+
+    // What was asked for since the last call, as a window's repaint list holds it, emptied.
+    juce::RectangleList<int> takeRegion()
     {
-        const auto area = requested;
-        requested = {};
-        return area;
+        auto region = std::move (requested);
+        requested.clear();
+        return region;
     }
 
     int requests = 0;
@@ -51,6 +54,6 @@ private:
     explicit RepaintSpy (juce::Component& c) : owner (c) {}
 
     juce::Component& owner;
-    juce::Rectangle<int> requested;
+    juce::RectangleList<int> requested;
 };
 } // namespace editortest

@@ -1,0 +1,47 @@
+#include "kit/BackgroundCache.h"
+
+#include "kit/Theme.h"
+
+#include <cmath>
+
+namespace zem
+{
+bool BackgroundCache::Key::operator== (const Key& other) const noexcept
+{
+    return width == other.width && height == other.height && scale == other.scale && light == other.light
+        && accent1 == other.accent1 && accent2 == other.accent2;
+}
+
+void BackgroundCache::paint (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<int> area,
+                             const std::function<void (juce::Graphics&)>& draw)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const Key now { owner.getWidth(), owner.getHeight(), scale, lightTheme.load(), accents().accent1.getARGB(),
+                    accents().accent2.getARGB() };
+
+    if (image.isNull() || ! (now == key))
+    {
+        const int w = static_cast<int> (std::ceil (static_cast<float> (now.width) * scale));
+        const int h = static_cast<int> (std::ceil (static_cast<float> (now.height) * scale));
+        if (w <= 0 || h <= 0)
+            return;
+
+        image = juce::Image (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
+        juce::Graphics imageGraphics (image);
+        imageGraphics.addTransform (juce::AffineTransform::scale (scale));
+        draw (imageGraphics);
+        key = now;
+    }
+
+    // Only the clipped part: the renderer intersects the whole drawn area with the clip, row by row.
+    const auto shown = (g.getClipBounds() + area.getPosition()).getIntersection (area);
+    const auto source = (shown.toFloat() * scale).getSmallestIntegerContainer().getIntersection (image.getBounds());
+    if (source.isEmpty())
+        return;
+
+    g.drawImageTransformed (image.getClippedImage (source),
+                            juce::AffineTransform::translation (source.getPosition().toFloat())
+                                .scaled (1.0f / scale)
+                                .translated (-area.getPosition().toFloat()));
+}
+} // namespace zem
