@@ -189,20 +189,40 @@ void SornDial::paintDisc (juce::Graphics& g) const
 
 void SornDial::paint (juce::Graphics& g)
 {
-    if (paintBackdrop)
-        paintBackdrop (g);
+    const auto centre = haloBounds().getSmallestIntegerContainer();
+    // The centre's layer is copied pixel for pixel only where one unit is one device pixel.
+    const bool layered = paintBackdrop != nullptr && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
 
-    const auto& colours = zem::palette();
-    const auto& pair = zem::accents();
-    const bool light = zem::lightTheme.load();
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        if (layered)
+            g.excludeClipRegion (centre);
+        if (paintBackdrop)
+            paintBackdrop (g);
+        paintTicks (g);
+        if (! layered)
+            paintHalo (g);
+        paintLabels (g);
+    }
+
+    if (layered && g.clipRegionIntersects (centre))
+        g.drawImageAt (centreLayer (centre), centre.getX(), centre.getY());
 
     const DialGeometry geometry (*this);
-    const float cx = geometry.cx;
-    const float cy = geometry.cy;
-    const float radius = geometry.radius;
+    g.setColour (zem::palette().text);
+    g.setFont (zem::kitFont (46.0f, 2));
+    g.drawText (valueText (view, valueDb), juce::Rectangle<float> (geometry.cx - 100.0f, geometry.cy - 28.0f, 200.0f, 54.0f),
+                juce::Justification::centred, true);
+}
+
+void SornDial::paintTicks (juce::Graphics& g) const
+{
+    const auto& colours = zem::palette();
+    const DialGeometry geometry (*this);
     const float lo = scaleLow (view);
     const float hi = scaleHigh (view);
     const float f = fillFor (view, valueDb);
+
     // Unlit ticks share a colour, so they fill as one path; ticks outside the clip are skipped.
     juce::Path unlit;
     for (int i = 0; i < tickCount; ++i)
@@ -238,36 +258,85 @@ void SornDial::paint (juce::Graphics& g)
 
     for (const float value : (view == 1 ? reductionScale : levelScale))
     {
-        const auto p = pointAt (cx, cy, radius + 13.0f, angleAt ((value - lo) / (hi - lo)));
+        const auto p = pointAt (geometry.cx, geometry.cy, geometry.radius + 13.0f, angleAt ((value - lo) / (hi - lo)));
         const juce::Rectangle<float> box (p.x - 20.0f, p.y - 7.0f, 40.0f, 14.0f);
         if (g.clipRegionIntersects (box.expanded (2.0f).getSmallestIntegerContainer()))
             g.drawText (scaleText (value), box, juce::Justification::centred, true);
     }
+}
 
-    const float rd = 0.7f * radius;
-    const float k = juce::jlimit (0.0f, 1.0f, view == 1 ? valueDb * 0.125f : f);
-    const float rh = 0.7f * rd;
-    const juce::Rectangle<float> halo (cx - rh, cy - rh, 2.0f * rh, 2.0f * rh);
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (haloBounds().getSmallestIntegerContainer());
-        g.setGradientFill (juce::ColourGradient (pair.accent1.withAlpha (alphaByte (0.1f + 0.25f * k)), cx, cy,
-                                                 pair.accent1.withAlpha (static_cast<juce::uint8> (0)), cx + rh, cy, true));
-        g.fillEllipse (halo);
-        g.setColour (pair.accent1.withAlpha (alphaByte (0.55f + 0.4f * k)));
-        g.drawEllipse (halo, 1.4f);
-    }
+// The halo's strength follows the reading: its two alpha bytes.
+int SornDial::haloAlphas() const noexcept
+{
+    const float k = juce::jlimit (0.0f, 1.0f, view == 1 ? valueDb * 0.125f : fillFor (view, valueDb));
+    return alphaByte (0.1f + 0.25f * k) << 8 | alphaByte (0.55f + 0.4f * k);
+}
+
+void SornDial::paintHalo (juce::Graphics& g) const
+{
+    const auto& pair = zem::accents();
+    const DialGeometry geometry (*this);
+    const float rh = 0.49f * geometry.radius;
+    const juce::Rectangle<float> halo (geometry.cx - rh, geometry.cy - rh, 2.0f * rh, 2.0f * rh);
+    const int alphas = haloAlphas();
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (haloBounds().getSmallestIntegerContainer());
+    g.setGradientFill (juce::ColourGradient (pair.accent1.withAlpha (static_cast<juce::uint8> (alphas >> 8)), geometry.cx,
+                                             geometry.cy, pair.accent1.withAlpha (static_cast<juce::uint8> (0)),
+                                             geometry.cx + rh, geometry.cy, true));
+    g.fillEllipse (halo);
+    g.setColour (pair.accent1.withAlpha (static_cast<juce::uint8> (alphas & 0xff)));
+    g.drawEllipse (halo, 1.4f);
+}
+
+void SornDial::paintLabels (juce::Graphics& g) const
+{
+    const auto& colours = zem::palette();
+    const auto& pair = zem::accents();
+    const DialGeometry geometry (*this);
+    const float cx = geometry.cx, cy = geometry.cy;
 
     g.setColour (colours.text.withAlpha (static_cast<juce::uint8> (191)));
     zem::drawTrackedText (g, caption (view), { cx - 90.0f, cy - 42.0f, 180.0f, 14.0f }, zem::kitFont (9.0f, 2), 2.2f,
                           juce::Justification::centred);
 
-    g.setColour (colours.text);
-    g.setFont (zem::kitFont (46.0f, 2));
-    g.drawText (valueText (view, valueDb), juce::Rectangle<float> (cx - 100.0f, cy - 28.0f, 200.0f, 54.0f),
-                juce::Justification::centred, true);
-
-    g.setColour (light ? pair.accent1.interpolatedWith (juce::Colours::black, 0.42f) : pair.accent1);
+    g.setColour (zem::lightTheme.load() ? pair.accent1.interpolatedWith (juce::Colours::black, 0.42f) : pair.accent1);
     zem::drawTrackedText (g, unit (view), { cx - 50.0f, cy + 26.0f, 100.0f, 14.0f }, zem::kitFont (11.0f, 2), 2.0f,
                           juce::Justification::centred);
+}
+
+bool SornDial::LayerContext::operator== (const LayerContext& other) const noexcept
+{
+    return width == other.width && height == other.height && view == other.view && light == other.light
+        && accent1 == other.accent1 && accent2 == other.accent2;
+}
+
+const juce::Image& SornDial::centreLayer (juce::Rectangle<int> centre)
+{
+    const auto& pair = zem::accents();
+    const LayerContext context { getWidth(), getHeight(), view, zem::lightTheme.load(), pair.accent1.getARGB(),
+                                 pair.accent2.getARGB() };
+    // A handful of megabytes at most: the two alpha bytes rise together with the reading.
+    if (! (context == layersDrawnFor) || centreLayers.size() >= 128)
+    {
+        centreLayers.clear();
+        layersDrawnFor = context;
+    }
+
+    const int alphas = haloAlphas();
+    for (const auto& layer : centreLayers)
+        if (layer.alphas == alphas)
+            return layer.image;
+
+    juce::Image image (juce::Image::RGB, centre.getWidth(), centre.getHeight(), false, juce::SoftwareImageType());
+    {
+        juce::Graphics layer (image);
+        layer.setOrigin (-centre.getPosition());
+        paintBackdrop (layer);
+        paintHalo (layer);
+        paintLabels (layer);
+    }
+    centreLayers.push_back ({ alphas, image });
+    return centreLayers.back().image;
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 // The central metering dial: one of input level, gain reduction or output level on an arc of ticks.
 class SornDial : public juce::Component
@@ -46,7 +47,35 @@ public:
     std::function<void (juce::Graphics&)> paintBackdrop;
 
 private:
+    void paintTicks (juce::Graphics& g) const;
+    void paintHalo (juce::Graphics& g) const;
+    void paintLabels (juce::Graphics& g) const;
+    int haloAlphas() const noexcept;
+
+    // The centre (what lies behind, halo, caption and unit) for one halo
+    // strength, drawn once: a moving reading copies it instead of filling
+    // the halo's gradient again.
+    const juce::Image& centreLayer (juce::Rectangle<int> centre);
+
+    struct LayerContext
+    {
+        int width = 0, height = 0, view = -1;
+        bool light = false;
+        juce::uint32 accent1 = 0, accent2 = 0;
+
+        bool operator== (const LayerContext& other) const noexcept;
+    };
+
+    struct CentreLayer
+    {
+        int alphas;
+        juce::Image image;
+    };
+
     juce::Rectangle<float> tickBounds (int i) const noexcept;
     juce::Rectangle<float> haloBounds() const noexcept;
     juce::Rectangle<float> valueTextBounds (int forView, float forValueDb) const;
+
+    std::vector<CentreLayer> centreLayers;
+    LayerContext layersDrawnFor;
 };
