@@ -21,6 +21,34 @@ Meter::Meter (int meterKind, juce::String caption)
     setInterceptsMouseClicks (false, false);
 }
 
+int Meter::segmentCount() const noexcept
+{
+    return (int) (((float) getHeight() - 22.0f) / 5.0f);
+}
+
+juce::Rectangle<float> Meter::segmentBounds (int i) const noexcept
+{
+    const auto a = (float) getHeight() - 22.0f;
+    const auto y = kind == gainReduction ? (float) i * 5.0f : a - (float) (i + 1) * 5.0f;
+    return { ((float) getWidth() - 16.0f) * 0.5f, y + 1.0f, 16.0f, 3.2f };
+}
+
+bool Meter::isLit (int i, float atLevel) const noexcept
+{
+    // A single segment stands for the whole scale.
+    const auto n = segmentCount();
+    const auto d = n > 1 ? (float) i / (float) (n - 1) : 0.0f;
+    return atLevel >= d && atLevel > 0.001f;
+}
+
+int Meter::peakSegment (float atPeak) const noexcept
+{
+    const auto n = segmentCount();
+    if (kind == gainReduction || atPeak <= 0.0f || n <= 0)
+        return -1;
+    return (int) std::nearbyint ((float) (n - 1) * atPeak);
+}
+
 void Meter::setLevels (float newLevel, float newPeak)
 {
     newLevel = juce::jlimit (0.0f, 1.0f, newLevel);
@@ -28,10 +56,27 @@ void Meter::setLevels (float newLevel, float newPeak)
     if (std::abs (newLevel - level) <= 0.004f && std::abs (newPeak - peak) <= 0.004f)
         return;
 
+    juce::Rectangle<float> changed;
+    auto include = [this, &changed] (int i)
+    {
+        if (i >= 0)
+            changed = changed.isEmpty() ? segmentBounds (i) : changed.getUnion (segmentBounds (i));
+    };
+
+    for (int i = 0; i < segmentCount(); ++i)
+        if (isLit (i, level) != isLit (i, newLevel))
+            include (i);
+
+    if (const auto before = peakSegment (peak), after = peakSegment (newPeak); before != after)
+    {
+        include (before);
+        include (after);
+    }
+
     level = newLevel;
     peak = newPeak;
-    // The caption below the bars never changes with the levels.
-    repaint (getLocalBounds().withTrimmedBottom (16));
+    if (! changed.isEmpty())
+        repaint (changed.expanded (1.0f).getSmallestIntegerContainer());
 }
 
 void Meter::paint (juce::Graphics& g)
@@ -40,47 +85,28 @@ void Meter::paint (juce::Graphics& g)
     const auto& acc = accents();
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto a = h - 22.0f;
-    const auto n = (int) (a / 5.0f);
-    const auto x0 = (w - 16.0f) * 0.5f;
+    const auto n = segmentCount();
     const auto unlit = light ? juce::Colour (0xffdfe4ed) : juce::Colour (0xff161d29);
     const auto clip = g.getClipBounds().toFloat();
     juce::Path unlitSegments, litSegments;
 
     for (int i = 0; i < n; ++i)
     {
-        // A single segment stands for the whole scale.
-        const auto d = n > 1 ? (float) i / (float) (n - 1) : 0.0f;
-        const bool lit = level >= d && level > 0.001f;
-        float y;
-        juce::Colour litColour;
-        if (kind == gainReduction)
-        {
-            y = (float) i * 5.0f;
-            litColour = juce::Colour (0xffffb547);
-        }
-        else
-        {
-            y = a - (float) (i + 1) * 5.0f;
-            litColour = d > 0.88f ? juce::Colour (0xffff4d6d)
-                                  : acc.accent1.interpolatedWith (acc.accent2, juce::jlimit (0.0f, 1.0f, d));
-        }
-
         // Segments of one colour fill as one path (they never touch); segments outside the clip are skipped.
-        const juce::Rectangle<float> segment (x0, y + 1.0f, 16.0f, 3.2f);
+        const auto segment = segmentBounds (i);
         if (! clip.intersects (segment))
             continue;
 
+        const bool lit = isLit (i, level);
         if (! lit)
             unlitSegments.addRoundedRectangle (segment, 1.0f);
         else if (kind == gainReduction)
             litSegments.addRoundedRectangle (segment, 1.0f);
         else
         {
-            // The renderer sizes a fill's edge table to the clip, not the shape: clipped
-            // to its own segment, a fill costs a few rows instead of the bar's height.
-            const juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (segment.expanded (1.0f).getSmallestIntegerContainer());
-            g.setColour (litColour);
+            const auto d = n > 1 ? (float) i / (float) (n - 1) : 0.0f;
+            g.setColour (d > 0.88f ? juce::Colour (0xffff4d6d)
+                                   : acc.accent1.interpolatedWith (acc.accent2, juce::jlimit (0.0f, 1.0f, d)));
             g.fillRoundedRectangle (segment, 1.0f);
         }
     }
@@ -90,11 +116,10 @@ void Meter::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xffffb547));
     g.fillPath (litSegments);
 
-    if (kind != gainReduction && peak > 0.0f && n > 0)
+    if (const auto k = peakSegment (peak); k >= 0)
     {
-        const auto k = (int) std::nearbyint ((float) (n - 1) * peak);
         g.setColour (light ? juce::Colour (0xcc121826) : juce::Colour (0xe6ffffff));
-        g.fillRect (x0, a - (float) (k + 1) * 5.0f + 1.0f, 16.0f, 3.0f);
+        g.fillRect (segmentBounds (k).withHeight (3.0f));
     }
 
     const juce::Rectangle<float> caption { 0.0f, a + 6.0f, w, 14.0f };

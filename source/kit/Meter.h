@@ -19,7 +19,8 @@ public:
 
     Meter (int kind, juce::String label);
 
-    // Repaints only when level or peak moves by more than 0.004.
+    // Takes levels that move by more than 0.004; repaints only the segments
+    // whose light or peak mark changes.
     void setLevels (float newLevel, float newPeak);
 
     void paint (juce::Graphics& g) override;
@@ -28,6 +29,12 @@ public:
     float getPeak() const noexcept { return peak; }
 
 private:
+    int segmentCount() const noexcept;
+    // The segment's rounded rectangle; the peak mark sits inside it.
+    juce::Rectangle<float> segmentBounds (int i) const noexcept;
+    bool isLit (int i, float atLevel) const noexcept;
+    int peakSegment (float atPeak) const noexcept;
+
     int kind;
     juce::String label;
     float level = 0.0f;

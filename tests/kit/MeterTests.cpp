@@ -2,6 +2,8 @@
 
 #include "kit/Meter.h"
 
+#include "../editor/RepaintSpy.h"
+
 using namespace kittest;
 
 TEST (MeterProportion, MapsGainOverTheFloor)
@@ -189,3 +191,60 @@ TEST (Meter, ShortMetersStillDraw)
     renderMeter (zem::Meter::signal, 10, 1.0f, 1.0f);
 }
 
+
+// A meter repaints only the segments whose light or peak mark changes, and
+// that area painted over the old picture gives the new picture.
+TEST (Meter, RepaintsOnlyTheSegmentsThatChange)
+{
+    ThemeScope scope (false);
+    struct Case
+    {
+        int kind;
+        float fromLevel, fromPeak, toLevel, toPeak;
+        int maxRows; // rows of the repainted area; 0: nothing repaints
+    };
+    const Case cases[] = {
+        { zem::Meter::signal, 0.5f, 0.8f, 0.52f, 0.8f, 8 },         // one segment lights
+        { zem::Meter::signal, 0.5f, 0.8f, 0.505f, 0.8f, 0 },        // moves inside a segment
+        { zem::Meter::signal, 0.9f, 0.95f, 0.2f, 0.95f, 200 },      // many go out
+        { zem::Meter::signal, 0.3f, 0.5f, 0.3f, 0.7f, 200 },        // the peak mark moves
+        { zem::Meter::signal, 0.3f, 0.5f, 0.3f, -1.0f, 8 },         // the peak mark goes
+        { zem::Meter::gainReduction, 0.1f, -1.0f, 0.4f, -1.0f, 200 },
+        { zem::Meter::gainReduction, 0.4f, -1.0f, 0.0f, -1.0f, 200 },
+    };
+
+    for (const auto& c : cases)
+    {
+        zem::Meter meter (c.kind, "IN");
+        meter.setSize (40, 200);
+        meter.setVisible (true);
+        meter.setLevels (c.fromLevel > 0.5f ? 0.0f : 1.0f, -1.0f);
+        meter.setLevels (c.fromLevel, c.fromPeak);
+        juce::Image shown = render (meter);
+
+        auto& spy = editortest::RepaintSpy::attachTo (meter);
+        meter.setLevels (c.toLevel, c.toPeak);
+        const auto area = spy.take();
+        if (c.maxRows == 0)
+        {
+            EXPECT_TRUE (area.isEmpty()) << c.toLevel;
+            continue;
+        }
+        EXPECT_LE (area.getHeight(), c.maxRows) << c.toLevel;
+        EXPECT_LE (area.getBottom(), 178) << "the caption never repaints";
+
+        shown.clear (area);
+        {
+            juce::Graphics g (shown);
+            g.reduceClipRegion (area);
+            meter.paintEntireComponent (g, true);
+        }
+        const auto expected = render (meter);
+        int differing = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                if (shown.getPixelAt (x, y) != expected.getPixelAt (x, y))
+                    ++differing;
+        EXPECT_EQ (differing, 0) << "kind " << c.kind << " to " << c.toLevel << " / " << c.toPeak;
+    }
+}
