@@ -1,5 +1,6 @@
 #include "SornDial.h"
 
+#include "kit/EdgeTableBlend.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 
@@ -189,25 +190,25 @@ void SornDial::paintDisc (juce::Graphics& g) const
 
 void SornDial::paint (juce::Graphics& g)
 {
-    const auto centre = haloBounds().getSmallestIntegerContainer();
-    // The centre's layer is copied pixel for pixel only where one unit is one device pixel.
-    const bool layered = paintBackdrop != nullptr && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
-
+    // The layers are copied pixel for pixel only where one unit is one device pixel.
+    if (paintBackdrop != nullptr && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
     {
-        const juce::Graphics::ScopedSaveState state (g);
-        if (layered)
-            g.excludeClipRegion (centre);
-        if (paintBackdrop)
-            paintBackdrop (g);
-        paintTicks (g);
-        if (! layered)
-            paintHalo (g);
-        paintLabels (g);
+        const auto area = g.getClipBounds().getIntersection (getLocalBounds());
+        if (! area.isEmpty())
+            paintLayered (g, area);
+        return;
     }
 
-    if (layered && g.clipRegionIntersects (centre))
-        g.drawImageAt (centreLayer (centre), centre.getX(), centre.getY());
+    if (paintBackdrop)
+        paintBackdrop (g);
+    paintTicks (g, true);
+    paintHalo (g);
+    paintLabels (g);
+    paintValue (g);
+}
 
+void SornDial::paintValue (juce::Graphics& g) const
+{
     const DialGeometry geometry (*this);
     g.setColour (zem::palette().text);
     g.setFont (zem::kitFont (46.0f, 2));
@@ -215,7 +216,86 @@ void SornDial::paint (juce::Graphics& g)
                 juce::Justification::centred, true);
 }
 
-void SornDial::paintTicks (juce::Graphics& g) const
+// The dial's place in its window: the layers are drawn at the window's own
+// offsets, so every shape meets the pixel grid as the window would draw it.
+juce::Point<int> SornDial::windowOrigin() const
+{
+    const auto* top = getTopLevelComponent();
+    return top != nullptr && top != this ? top->getLocalPoint (this, juce::Point<int>()) : juce::Point<int>();
+}
+
+void SornDial::paintLayered (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const auto origin = windowOrigin();
+    const auto extent = origin + getLocalBounds().getBottomRight();
+    if (layeredImage.getWidth() != extent.x || layeredImage.getHeight() != extent.y)
+        layeredImage = juce::Image (juce::Image::RGB, extent.x, extent.y, false, juce::SoftwareImageType());
+
+    const auto centre = haloBounds().getSmallestIntegerContainer();
+    {
+        juce::LowLevelGraphicsSoftwareRenderer context (layeredImage, origin, juce::RectangleList<int> (area + origin));
+        juce::Graphics layer (context);
+        paintBackdrop (layer);
+        paintTicks (layer, false);
+    }
+
+    // The lit ticks never overlap the unlit ones, the numbers, the labels or
+    // the centre, so they can come here: blended from shapes rasterised once.
+    blendLitTicks (origin, area);
+
+    {
+        juce::LowLevelGraphicsSoftwareRenderer context (layeredImage, origin, juce::RectangleList<int> (area + origin));
+        juce::Graphics layer (context);
+        if (layer.clipRegionIntersects (centre))
+            layer.drawImageAt (centreLayer (centre), centre.getX(), centre.getY());
+        {
+            const juce::Graphics::ScopedSaveState state (layer);
+            layer.excludeClipRegion (centre);
+            paintLabels (layer);
+        }
+        paintValue (layer);
+    }
+
+    g.drawImageAt (layeredImage.getClippedImage (area + origin), area.getX(), area.getY());
+}
+
+void SornDial::blendLitTicks (juce::Point<int> origin, juce::Rectangle<int> area)
+{
+    if (tickShapesSize != getLocalBounds().getBottomRight() || tickShapesOrigin != origin)
+    {
+        const DialGeometry geometry (*this);
+        const auto toWindow = juce::AffineTransform::translation (origin.toFloat());
+        glowShapes.clear();
+        lineShapes.clear();
+        for (int i = 0; i < tickCount; ++i)
+        {
+            const auto box = tickBounds (i).getSmallestIntegerContainer() + origin;
+            juce::Path glow, line;
+            glow.addLineSegment (geometry.tick (i), glowThickness);
+            line.addLineSegment (geometry.tick (i), tickThickness);
+            glowShapes.emplace_back (box, glow, toWindow);
+            lineShapes.emplace_back (box, line, toWindow);
+        }
+        tickShapesSize = getLocalBounds().getBottomRight();
+        tickShapesOrigin = origin;
+    }
+
+    const juce::Image::BitmapData pixels (layeredImage, juce::Image::BitmapData::readWrite);
+    const auto window = area + origin;
+    const float f = fillFor (view, valueDb);
+    for (int i = 0; i < tickCount; ++i)
+    {
+        const auto index = static_cast<size_t> (i);
+        if (! isTickLit (i, f) || ! window.intersects (glowShapes[index].getMaximumBounds()))
+            continue;
+
+        const auto c = litTickColour (view, static_cast<float> (i) / static_cast<float> (tickCount - 1), f);
+        zem::blendEdgeTable (pixels, glowShapes[index], c.withAlpha (static_cast<juce::uint8> (64)), window);
+        zem::blendEdgeTable (pixels, lineShapes[index], c, window);
+    }
+}
+
+void SornDial::paintTicks (juce::Graphics& g, bool withLit) const
 {
     const auto& colours = zem::palette();
     const DialGeometry geometry (*this);
@@ -235,6 +315,9 @@ void SornDial::paintTicks (juce::Graphics& g) const
 
         if (isTickLit (i, f))
         {
+            if (! withLit)
+                continue;
+
             // The renderer sizes each fill's edge table to the clip's bounds, not the
             // shape's: clipped to its own box, a tick costs rows of its own height.
             const juce::Graphics::ScopedSaveState state (g);

@@ -47,7 +47,8 @@ public:
     std::function<void (juce::Graphics&)> paintBackdrop;
 
 private:
-    void paintTicks (juce::Graphics& g) const;
+    // The unlit ticks and the scale's numbers, and the lit ticks when asked.
+    void paintTicks (juce::Graphics& g, bool withLit) const;
     void paintHalo (juce::Graphics& g) const;
     void paintLabels (juce::Graphics& g) const;
     int haloAlphas() const noexcept;
@@ -56,6 +57,14 @@ private:
     // strength, drawn once: a moving reading copies it instead of filling
     // the halo's gradient again.
     const juce::Image& centreLayer (juce::Rectangle<int> centre);
+
+    // The dial drawn for the area into an image of itself, then copied whole:
+    // many lit ticks change colour on every meter tick, and their shapes are
+    // blended, not rasterised again.
+    void paintLayered (juce::Graphics& g, juce::Rectangle<int> area);
+    void blendLitTicks (juce::Point<int> origin, juce::Rectangle<int> area);
+    juce::Point<int> windowOrigin() const;
+    void paintValue (juce::Graphics& g) const;
 
     struct LayerContext
     {
@@ -78,4 +87,7 @@ private:
 
     std::vector<CentreLayer> centreLayers;
     LayerContext layersDrawnFor;
+    juce::Image layeredImage;
+    std::vector<juce::EdgeTable> glowShapes, lineShapes;
+    juce::Point<int> tickShapesSize, tickShapesOrigin;
 };

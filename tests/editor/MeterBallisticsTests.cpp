@@ -237,3 +237,47 @@ TEST_F (Metering, DialRepaintsOnlyTheChangedTicksAndTheCentre)
     }
 }
 } // namespace
+
+// At 1.0 scale the dial draws itself into an image of its own, blending its
+// lit ticks from shapes rasterised once and copying its centre from a layer;
+// that picture must be, pixel for pixel, the one the renderer draws directly,
+// in every view and theme.
+TEST_F (Metering, LayeredDialMatchesDirectDrawing)
+{
+    struct Case
+    {
+        int view;
+        float valueDb;
+    };
+    const Case cases[] = { { 1, 0.0f }, { 1, 3.7f }, { 1, 9.9f }, { 1, 12.0f }, { 0, -60.0f }, { 0, -17.3f }, { 2, -0.4f } };
+
+    for (const bool light : { false, true })
+    {
+        editortest::ThemeGuard theme (light);
+        for (const auto& c : cases)
+        {
+            content.dial.show (c.view, c.valueDb);
+            const auto layered = editortest::render (content);
+
+            auto backdrop = std::move (content.dial.paintBackdrop);
+            content.dial.paintBackdrop = nullptr;
+            content.dial.setOpaque (false);
+            const auto direct = editortest::render (content);
+            content.dial.paintBackdrop = std::move (backdrop);
+            content.dial.setOpaque (true);
+
+            int differing = 0, largest = 0;
+            for (int y = 0; y < direct.getHeight(); ++y)
+                for (int x = 0; x < direct.getWidth(); ++x)
+                {
+                    const auto p = layered.getPixelAt (x, y), q = direct.getPixelAt (x, y);
+                    const int d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                              std::abs (p.getBlue() - q.getBlue()));
+                    largest = juce::jmax (largest, d);
+                    differing += d > 0 ? 1 : 0;
+                }
+            EXPECT_EQ (largest, 0) << "view " << c.view << " at " << c.valueDb << (light ? " light" : " dark") << ", "
+                                   << differing << " pixels differ";
+        }
+    }
+}
