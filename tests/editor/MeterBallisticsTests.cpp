@@ -241,7 +241,8 @@ TEST_F (Metering, DialRepaintsOnlyTheChangedTicksAndTheCentre)
 // At 1.0 scale the dial draws itself into an image of its own, blending its
 // lit ticks from shapes rasterised once and copying its centre from a layer;
 // that picture must be, pixel for pixel, the one the renderer draws directly,
-// in every view and theme.
+// in every view and theme. At other scales it copies only what lies behind it
+// from the page's cached background, which may resample by a rounding step.
 TEST_F (Metering, LayeredDialMatchesDirectDrawing)
 {
     struct Case
@@ -250,34 +251,43 @@ TEST_F (Metering, LayeredDialMatchesDirectDrawing)
         float valueDb;
     };
     const Case cases[] = { { 1, 0.0f }, { 1, 3.7f }, { 1, 9.9f }, { 1, 12.0f }, { 0, -60.0f }, { 0, -17.3f }, { 2, -0.4f } };
-
-    for (const bool light : { false, true })
+    struct Scale
     {
-        editortest::ThemeGuard theme (light);
-        for (const auto& c : cases)
+        float scale;
+        int tolerance;
+    };
+
+    for (const auto [scale, tolerance] : { Scale { 1.0f, 0 }, Scale { 1.6f, 1 } })
+        for (const bool light : { false, true })
         {
-            content.dial.show (c.view, c.valueDb);
-            const auto layered = editortest::render (content);
+            editortest::ThemeGuard theme (light);
+            for (const auto& c : cases)
+            {
+                if (scale != 1.0f && c.view != 1)
+                    continue;
 
-            auto backdrop = std::move (content.dial.paintBackdrop);
-            content.dial.paintBackdrop = nullptr;
-            content.dial.setOpaque (false);
-            const auto direct = editortest::render (content);
-            content.dial.paintBackdrop = std::move (backdrop);
-            content.dial.setOpaque (true);
+                content.dial.show (c.view, c.valueDb);
+                const auto layered = editortest::render (content, scale);
 
-            int differing = 0, largest = 0;
-            for (int y = 0; y < direct.getHeight(); ++y)
-                for (int x = 0; x < direct.getWidth(); ++x)
-                {
-                    const auto p = layered.getPixelAt (x, y), q = direct.getPixelAt (x, y);
-                    const int d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                              std::abs (p.getBlue() - q.getBlue()));
-                    largest = juce::jmax (largest, d);
-                    differing += d > 0 ? 1 : 0;
-                }
-            EXPECT_EQ (largest, 0) << "view " << c.view << " at " << c.valueDb << (light ? " light" : " dark") << ", "
-                                   << differing << " pixels differ";
+                auto backdrop = std::move (content.dial.paintBackdrop);
+                content.dial.paintBackdrop = nullptr;
+                content.dial.setOpaque (false);
+                const auto direct = editortest::render (content, scale);
+                content.dial.paintBackdrop = std::move (backdrop);
+                content.dial.setOpaque (true);
+
+                int differing = 0, largest = 0;
+                for (int y = 0; y < direct.getHeight(); ++y)
+                    for (int x = 0; x < direct.getWidth(); ++x)
+                    {
+                        const auto p = layered.getPixelAt (x, y), q = direct.getPixelAt (x, y);
+                        const int d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                                  std::abs (p.getBlue() - q.getBlue()));
+                        largest = juce::jmax (largest, d);
+                        differing += d > 0 ? 1 : 0;
+                    }
+                EXPECT_LE (largest, tolerance) << "scale " << scale << ", view " << c.view << " at " << c.valueDb
+                                               << (light ? " light" : " dark") << ", " << differing << " pixels differ";
+            }
         }
-    }
 }
