@@ -248,11 +248,9 @@ void SornDial::paintLayered (juce::Graphics& g, juce::Rectangle<int> area)
         juce::Graphics layer (context);
         if (layer.clipRegionIntersects (centre))
             layer.drawImageAt (centreLayer (centre), centre.getX(), centre.getY());
-        {
-            const juce::Graphics::ScopedSaveState state (layer);
-            layer.excludeClipRegion (centre);
-            paintLabels (layer);
-        }
+        // Text is drawn here, at the window's offsets: a glyph laid out from other
+        // offsets can land a sub-pixel step apart.
+        paintLabels (layer);
         paintValue (layer);
     }
 
@@ -391,14 +389,14 @@ void SornDial::paintLabels (juce::Graphics& g) const
 
 bool SornDial::LayerContext::operator== (const LayerContext& other) const noexcept
 {
-    return width == other.width && height == other.height && view == other.view && light == other.light
+    return width == other.width && height == other.height && light == other.light
         && accent1 == other.accent1 && accent2 == other.accent2;
 }
 
 const juce::Image& SornDial::centreLayer (juce::Rectangle<int> centre)
 {
     const auto& pair = zem::accents();
-    const LayerContext context { getWidth(), getHeight(), view, zem::lightTheme.load(), pair.accent1.getARGB(),
+    const LayerContext context { getWidth(), getHeight(), zem::lightTheme.load(), pair.accent1.getARGB(),
                                  pair.accent2.getARGB() };
     // A handful of megabytes at most: the two alpha bytes rise together with the reading.
     if (! (context == layersDrawnFor) || centreLayers.size() >= 128)
@@ -418,7 +416,6 @@ const juce::Image& SornDial::centreLayer (juce::Rectangle<int> centre)
         layer.setOrigin (-centre.getPosition());
         paintBackdrop (layer);
         paintHalo (layer);
-        paintLabels (layer);
     }
     centreLayers.push_back ({ alphas, image });
     return centreLayers.back().image;

@@ -53,9 +53,9 @@ private:
     void paintLabels (juce::Graphics& g) const;
     int haloAlphas() const noexcept;
 
-    // The centre (what lies behind, halo, caption and unit) for one halo
-    // strength, drawn once: a moving reading copies it instead of filling
-    // the halo's gradient again.
+    // The centre (what lies behind and the halo) for one halo strength, drawn
+    // once: a moving reading copies it instead of filling the halo's gradient
+    // again.
     const juce::Image& centreLayer (juce::Rectangle<int> centre);
 
     // The dial drawn for the area into an image of itself, then copied whole:
@@ -68,7 +68,7 @@ private:
 
     struct LayerContext
     {
-        int width = 0, height = 0, view = -1;
+        int width = 0, height = 0;
         bool light = false;
         juce::uint32 accent1 = 0, accent2 = 0;
 
