@@ -117,6 +117,8 @@ step "unit tests under Wine"
 skipped='^(PresetFolder\.|PresetFileSafety\.(RefusesFilesThatAreNotSafePresetDocuments|RefusesMissingFilesAndFolders|AcceptsHarmlessVariations|FolderThatCannotBeCreatedFailsQuietly|TargetThatIsAFolderIsNotReplaced)$)'
 echo "left out under Wine: $skipped"
 cd "$build"
-ctest --output-on-failure --parallel 2 -E "$skipped"
+# One at a time: every test process shares the prefix's Documents folder (the
+# theme and window-size files), which the Linux runs keep apart with a private HOME.
+ctest --output-on-failure --parallel 1 -E "$skipped"
 
 step "done in $((SECONDS - started)) s"
