@@ -213,7 +213,8 @@ void BM_StageSaturationPlain (benchmark::State& state)
     reportPerSample (state, block);
 }
 
-// The warmth kernel on the four phases. Args: block length, warmth in percent, vector path.
+// The warmth kernel on the four phases of both channels at once, as the engine calls it.
+// Args: block length, warmth in percent, vector path.
 void BM_StageWarmth (benchmark::State& state)
 {
     const int block = (int) state.range (0);
@@ -221,7 +222,7 @@ void BM_StageWarmth (benchmark::State& state)
     const auto& kernels = kernelsFor (pathArg (state, 2));
     HalfBandOversampler oversampler;
     oversampler.prepare (block);
-    std::vector<float> scratch ((size_t) warmthScratchLength (block));
+    std::vector<float> scratch ((size_t) (channels * warmthScratchLength (block)));
     std::array<OnePoleLowPass, 2> dc;
     for (auto& f : dc)
         f.design (8.0, 4.0 * sampleRate);
@@ -234,9 +235,10 @@ void BM_StageWarmth (benchmark::State& state)
 
     for (auto _ : state)
     {
+        std::array<WarmthJob, 2> jobs {};
         for (int c = 0; c < channels; ++c)
         {
-            WarmthJob job {};
+            auto& job = jobs[(size_t) c];
             for (int p = 0; p < 4; ++p)
             {
                 job.in[p] = oversampler.upPhase (c, p);
@@ -246,9 +248,9 @@ void BM_StageWarmth (benchmark::State& state)
             job.k0 = job.k1 = amount;
             job.dcCoefficient = dc[(size_t) c].G;
             job.dcState = &dc[(size_t) c].s;
-            job.scratch = scratch.data();
-            kernels.warmth (job);
+            job.scratch = scratch.data() + c * warmthScratchLength (block);
         }
+        kernels.warmth (jobs.data(), channels);
         benchmark::ClobberMemory();
     }
 

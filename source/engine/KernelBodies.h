@@ -128,19 +128,34 @@ inline void copyFloats (float* dst, const float* src, int n) noexcept
 // everything else in vectors. The e_k are formed in double: 1 - b itself
 // would lose most of b's digits in single precision.
 template <typename Ops>
-inline void warmth (const WarmthJob& job) noexcept
+struct WarmthPass
+{
+    bool passedThrough = false;
+    int count = 0;
+    float e4 = 0.0f;
+    float* d[4] {};
+    float* folded = nullptr;
+    float* start = nullptr;
+};
+
+// The shaped differences d and their fold U for one channel; a silent
+// channel at zero warmth is copied through instead.
+template <typename Ops>
+inline WarmthPass<Ops> warmthShape (const WarmthJob& job) noexcept
 {
     using V = typename Ops::V;
     constexpr int w = Ops::width;
     const int n = job.samples;
-    const int count = (n + w - 1) / w * w;
-    float s = *job.dcState;
+    WarmthPass<Ops> pass;
+    pass.count = (n + w - 1) / w * w;
+    const int count = pass.count;
 
-    if (job.k0 <= warmthThreshold && job.k1 <= warmthThreshold && s == 0.0f)
+    if (job.k0 <= warmthThreshold && job.k1 <= warmthThreshold && *job.dcState == 0.0f)
     {
         for (int p = 0; p < 4; ++p)
             copyFloats<Ops> (job.out[p], job.in[p], n);
-        return;
+        pass.passedThrough = true;
+        return pass;
     }
 
     const float G = job.dcCoefficient;
@@ -149,11 +164,13 @@ inline void warmth (const WarmthJob& job) noexcept
     const float e1 = b;
     const float e2 = (float) (1.0 - keep * keep);
     const float e3 = (float) (1.0 - keep * keep * keep);
-    const float e4 = (float) (1.0 - (keep * keep) * (keep * keep));
+    pass.e4 = (float) (1.0 - (keep * keep) * (keep * keep));
     const int stride = count + w;
-    float* d[4] = { job.scratch, job.scratch + stride, job.scratch + 2 * stride, job.scratch + 3 * stride };
-    float* folded = job.scratch + 4 * stride;
-    float* start = job.scratch + 5 * stride;
+    float** d = pass.d;
+    for (int p = 0; p < 4; ++p)
+        d[p] = job.scratch + p * stride;
+    pass.folded = job.scratch + 4 * stride;
+    pass.start = job.scratch + 5 * stride;
 
     if (job.k0 > warmthThreshold || job.k1 > warmthThreshold)
     {
@@ -191,35 +208,102 @@ inline void warmth (const WarmthJob& job) noexcept
                 d[p][i] = 0.0f;
     }
 
-    const V bv = Ops::set1 (b), Gv = Ops::set1 (G);
+    const V bv = Ops::set1 (b);
     const V e1v = Ops::set1 (e1), e2v = Ops::set1 (e2), e3v = Ops::set1 (e3);
     for (int i = 0; i < count; i += w)
     {
         const V d0 = Ops::load (d[0] + i), d1 = Ops::load (d[1] + i), d2 = Ops::load (d[2] + i), d3 = Ops::load (d[3] + i);
         const V sum = Ops::add (Ops::add (d0, d1), Ops::add (d2, d3));
         const V decay = Ops::madd (e3v, d0, Ops::madd (e2v, d1, Ops::mul (e1v, d2)));
-        Ops::store (folded + i, Ops::mul (bv, Ops::sub (sum, decay)));
+        Ops::store (pass.folded + i, Ops::mul (bv, Ops::sub (sum, decay)));
     }
+    return pass;
+}
 
-    for (int i = 0; i < n; ++i)
+// The state at every base-rate sample; the padding after n starts at zero.
+template <typename Ops>
+inline void warmthChain (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
+{
+    float s = *job.dcState;
+    for (int i = 0; i < job.samples; ++i)
     {
-        start[i] = s;
-        s += folded[i] - e4 * s;
+        pass.start[i] = s;
+        s += pass.folded[i] - pass.e4 * s;
     }
-    for (int i = n; i < count; ++i)
-        start[i] = 0.0f;
+    for (int i = job.samples; i < pass.count; ++i)
+        pass.start[i] = 0.0f;
     *job.dcState = s;
+}
 
-    for (int i = 0; i < count; i += w)
+template <typename Ops>
+inline void warmthOutput (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
+{
+    using V = typename Ops::V;
+    constexpr int w = Ops::width;
+    const float G = job.dcCoefficient;
+    const V bv = Ops::set1 (2.0f * G), Gv = Ops::set1 (G);
+
+    for (int i = 0; i < pass.count; i += w)
     {
-        V state = Ops::load (start + i);
+        V state = Ops::load (pass.start + i);
         for (int p = 0; p < 4; ++p)
         {
-            const V dp = Ops::load (d[p] + i);
+            const V dp = Ops::load (pass.d[p] + i);
             const V lp = Ops::madd (Gv, Ops::sub (dp, state), state);
             Ops::store (job.out[p] + i, Ops::add (Ops::load (job.in[p] + i), Ops::sub (dp, lp)));
             state = Ops::madd (bv, Ops::sub (dp, state), state);
         }
+    }
+}
+
+// Up to two channels. Their serial chains run side by side in one loop, so
+// each hides the other's latency; each channel's arithmetic is unchanged.
+template <typename Ops>
+inline void warmth (const WarmthJob* jobs, int count) noexcept
+{
+    for (int first = 0; first < count; first += 2)
+    {
+        const WarmthJob& a = jobs[first];
+        const auto passA = warmthShape<Ops> (a);
+
+        if (first + 1 < count)
+        {
+            const WarmthJob& b = jobs[first + 1];
+            const auto passB = warmthShape<Ops> (b);
+
+            if (! passA.passedThrough && ! passB.passedThrough && a.samples == b.samples)
+            {
+                float sa = *a.dcState, sb = *b.dcState;
+                for (int i = 0; i < a.samples; ++i)
+                {
+                    passA.start[i] = sa;
+                    passB.start[i] = sb;
+                    sa += passA.folded[i] - passA.e4 * sa;
+                    sb += passB.folded[i] - passB.e4 * sb;
+                }
+                for (int i = a.samples; i < passA.count; ++i)
+                    passA.start[i] = passB.start[i] = 0.0f;
+                *a.dcState = sa;
+                *b.dcState = sb;
+            }
+            else
+            {
+                if (! passA.passedThrough)
+                    warmthChain<Ops> (a, passA);
+                if (! passB.passedThrough)
+                    warmthChain<Ops> (b, passB);
+            }
+
+            if (! passB.passedThrough)
+                warmthOutput<Ops> (b, passB);
+        }
+        else if (! passA.passedThrough)
+        {
+            warmthChain<Ops> (a, passA);
+        }
+
+        if (! passA.passedThrough)
+            warmthOutput<Ops> (a, passA);
     }
 }
 

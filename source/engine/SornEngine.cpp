@@ -65,7 +65,8 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     choosePath();
 
     const int rowLength = (maxBlockSize + rowPadding - 1) / rowPadding * rowPadding + rowPadding;
-    const int warmthLength = warmthScratchLength (maxBlockSize);
+    // One warmth scratch per channel: both channels' jobs go to the kernel at once.
+    const int warmthLength = 2 * warmthScratchLength (maxBlockSize);
     rowStorage.assign ((size_t) (9 * rowLength + warmthLength), 0.0f);
     float* next = rowStorage.data();
     auto take = [&next] (int length) { float* row = next; next += length; return row; };
@@ -232,9 +233,11 @@ void SornEngine::warmthStage (float* const*, int C, int N) noexcept
     warmthAmount.skip (N);
     const float k1 = warmthAmount.getCurrentValue();
 
-    for (int c = 0; c < C; ++c)
+    std::array<WarmthJob, 2> jobs {};
+    const int count = juce::jmin (C, 2);
+    for (int c = 0; c < count; ++c)
     {
-        WarmthJob job {};
+        auto& job = jobs[(size_t) c];
         for (int p = 0; p < 4; ++p)
         {
             job.in[p] = oversampler.upPhase (c, p);
@@ -245,9 +248,9 @@ void SornEngine::warmthStage (float* const*, int C, int N) noexcept
         job.k1 = k1;
         job.dcCoefficient = dcBlocker[(size_t) c].G;
         job.dcState = &dcBlocker[(size_t) c].s;
-        job.scratch = rows.warmth;
-        kernels->warmth (job);
+        job.scratch = rows.warmth + c * warmthScratchLength (maxBlockSize);
     }
+    kernels->warmth (jobs.data(), count);
 }
 
 void SornEngine::downStage (float* const*, int C, int N) noexcept

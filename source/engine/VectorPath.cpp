@@ -9,7 +9,7 @@
 namespace
 {
 // The plain per-sample arithmetic, sample by sample in time order.
-void plainWarmth (const WarmthJob& job) noexcept
+void plainWarmthChannel (const WarmthJob& job) noexcept
 {
     OnePoleLowPass dc;
     dc.G = job.dcCoefficient;
@@ -30,6 +30,12 @@ void plainWarmth (const WarmthJob& job) noexcept
         }
 
     *job.dcState = dc.s;
+}
+
+void plainWarmth (const WarmthJob* jobs, int count) noexcept
+{
+    for (int c = 0; c < count; ++c)
+        plainWarmthChannel (jobs[c]);
 }
 
 void plainTargetReduction (const float* detector, float* target, int n, const CurveSettings& c) noexcept

@@ -28,6 +28,7 @@ struct WarmthJob
     float* scratch;       // room for warmthScratchLength (samples)
 };
 
+// Scratch for one channel; each job of a call needs its own.
 inline int warmthScratchLength (int samples) noexcept { return 6 * (samples + 64); }
 
 // Input clean-up, high-pass, side-chain filter and peak detector over one block.
@@ -119,7 +120,8 @@ struct VectorKernels
 {
     BranchRunner branch;
     int chunk;
-    void (*warmth) (const WarmthJob&) noexcept;
+    // Any number of channels; each job's result is that of a call on its own.
+    void (*warmth) (const WarmthJob* jobs, int count) noexcept;
     // Detector envelope (linear) to target reduction in dB, over n samples.
     void (*targetReduction) (const float* detector, float* target, int n, const CurveSettings&) noexcept;
     // Reduction in dB to linear gain 10^(-gr / 20), over n samples.

@@ -59,7 +59,7 @@ WarmthRun runWarmth (const ::VectorKernels& k, const std::vector<float>& x, int 
         const float k0 = from + (to - from) * (float) start / (float) length;
         const float k1 = from + (to - from) * (float) (start + n) / (float) length;
         WarmthJob job { { in[0], in[1], in[2], in[3] }, { out[0], out[1], out[2], out[3] }, n, k0, k1, dc.G, &run.state, scratch.data() };
-        k.warmth (job);
+        k.warmth (&job, 1);
 
         for (int i = 0; i < n; ++i)
             for (int p = 0; p < 4; ++p)
@@ -95,6 +95,65 @@ TEST_P (KernelPaths, WarmthMatchesThePlainLoop)
     }
 }
 
+// Two channels in one call, their serial chains interleaved, give each
+// channel exactly what a call of its own gives: states of every kind, a
+// channel that passes through, and a zero-warmth tail decaying.
+TEST_P (KernelPaths, WarmthOfTwoChannelsAtOnceEqualsEachOnItsOwn)
+{
+    constexpr int n = 300;
+    juce::Random rng (11);
+    struct Channel
+    {
+        float k0, k1, state;
+    };
+    const std::pair<Channel, Channel> cases[] = {
+        { { 0.3f, 0.3f, 0.0f }, { 0.3f, 0.3f, 0.01f } },
+        { { 0.0f, 1.0f, 0.02f }, { 1.0f, 0.2f, -0.03f } },
+        { { 0.0f, 0.0f, 0.0f }, { 0.5f, 0.5f, 0.0f } },   // the first passes through
+        { { 0.0f, 0.0f, 0.04f }, { 0.0f, 0.0f, 0.0f } },  // the second passes through
+    };
+
+    for (const auto& [first, second] : cases)
+    {
+        Phases in[2] { Phases (n), Phases (n) };
+        for (auto& phases : in)
+            for (int p = 0; p < 4; ++p)
+                for (int i = 0; i < n; ++i)
+                    phases[p][i] = 1.2f * (rng.nextFloat() - 0.5f);
+
+        auto run = [&] (bool together)
+        {
+            Phases out[2] { Phases (n), Phases (n) };
+            std::vector<float> scratch ((size_t) (2 * warmthScratchLength (n)));
+            float states[2] = { first.state, second.state };
+            WarmthJob jobs[2];
+            const Channel channel[2] = { first, second };
+            for (int c = 0; c < 2; ++c)
+            {
+                jobs[c] = WarmthJob { { in[c][0], in[c][1], in[c][2], in[c][3] }, { out[c][0], out[c][1], out[c][2], out[c][3] },
+                                      n, channel[c].k0, channel[c].k1, 0.000131f, &states[c],
+                                      scratch.data() + c * warmthScratchLength (n) };
+            }
+            if (together)
+                kernels().warmth (jobs, 2);
+            else
+                for (auto& job : jobs)
+                    kernels().warmth (&job, 1);
+
+            std::vector<float> all;
+            for (int c = 0; c < 2; ++c)
+            {
+                for (int p = 0; p < 4; ++p)
+                    all.insert (all.end(), out[c][p], out[c][p] + n);
+                all.push_back (states[c]);
+            }
+            return all;
+        };
+
+        EXPECT_EQ (run (true), run (false)) << first.k0 << " / " << second.k0;
+    }
+}
+
 TEST_P (KernelPaths, WarmthCurveValuesHold)
 {
     // The shaping values of the plain curve, through the kernel with the DC filter held open.
@@ -110,7 +169,7 @@ TEST_P (KernelPaths, WarmthCurveValuesHold)
         std::vector<float> scratch ((size_t) warmthScratchLength (1));
         float state = 0.0f;
         WarmthJob job { { in[0], in[1], in[2], in[3] }, { out[0], out[1], out[2], out[3] }, 1, c.K, c.K, 0.0f, &state, scratch.data() };
-        kernels().warmth (job);
+        kernels().warmth (&job, 1);
         EXPECT_NEAR (out[0][0], c.shaped, 5e-4f) << c.K << " " << c.x;
         EXPECT_NEAR (out[0][0], warmthCurve (c.x, c.K), 2e-7f) << c.K << " " << c.x;
     }
