@@ -113,8 +113,9 @@ TEST_P (KernelPaths, WarmthOfTwoChannelsAtOnceEqualsEachOnItsOwn)
         { { 0.0f, 0.0f, 0.04f }, { 0.0f, 0.0f, 0.0f } },  // the second passes through
     };
 
-    for (const auto& [first, second] : cases)
+    for (const auto& pair : cases)
     {
+        const Channel first = pair.first, second = pair.second;
         Phases in[2] { Phases (n), Phases (n) };
         for (auto& phases : in)
             for (int p = 0; p < 4; ++p)
