@@ -389,15 +389,12 @@ void SornDial::paintLabels (juce::Graphics& g) const
 
 bool SornDial::LayerContext::operator== (const LayerContext& other) const noexcept
 {
-    return width == other.width && height == other.height && light == other.light
-        && accent1 == other.accent1 && accent2 == other.accent2;
+    return width == other.width && height == other.height && theme == other.theme;
 }
 
 const juce::Image& SornDial::centreLayer (juce::Rectangle<int> centre)
 {
-    const auto& pair = zem::accents();
-    const LayerContext context { getWidth(), getHeight(), zem::lightTheme.load(), pair.accent1.getARGB(),
-                                 pair.accent2.getARGB() };
+    const LayerContext context { getWidth(), getHeight(), zem::themeStamp() };
     // A handful of megabytes at most: the two alpha bytes rise together with the reading.
     if (! (context == layersDrawnFor) || centreLayers.size() >= 128)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Theme.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -69,8 +71,7 @@ private:
     struct LayerContext
     {
         int width = 0, height = 0;
-        bool light = false;
-        juce::uint32 accent1 = 0, accent2 = 0;
+        zem::ThemeStamp theme;
 
         bool operator== (const LayerContext& other) const noexcept;
     };

@@ -1,23 +1,19 @@
 #include "kit/BackgroundCache.h"
 
-#include "kit/Theme.h"
-
 #include <cmath>
 
 namespace zem
 {
 bool BackgroundCache::Key::operator== (const Key& other) const noexcept
 {
-    return width == other.width && height == other.height && scale == other.scale && light == other.light
-        && accent1 == other.accent1 && accent2 == other.accent2;
+    return width == other.width && height == other.height && scale == other.scale && theme == other.theme;
 }
 
 void BackgroundCache::paint (juce::Graphics& g, const juce::Component& owner, juce::Rectangle<int> area,
                              const std::function<void (juce::Graphics&)>& draw)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const Key now { owner.getWidth(), owner.getHeight(), scale, lightTheme.load(), accents().accent1.getARGB(),
-                    accents().accent2.getARGB() };
+    const Key now { owner.getWidth(), owner.getHeight(), scale, themeStamp() };
 
     if (image.isNull() || ! (now == key))
     {

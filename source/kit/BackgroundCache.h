@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Theme.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -24,8 +26,7 @@ private:
     {
         int width = 0, height = 0;
         float scale = 0.0f;
-        bool light = false;
-        juce::uint32 accent1 = 0, accent2 = 0;
+        ThemeStamp theme;
 
         bool operator== (const Key& other) const noexcept;
     };

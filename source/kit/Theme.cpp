@@ -39,6 +39,16 @@ AccentPair& accents()
     return pair;
 }
 
+bool ThemeStamp::operator== (const ThemeStamp& other) const noexcept
+{
+    return light == other.light && accent1 == other.accent1 && accent2 == other.accent2;
+}
+
+ThemeStamp themeStamp()
+{
+    return { lightTheme.load(), accents().accent1.getARGB(), accents().accent2.getARGB() };
+}
+
 juce::Colour withAlpha (juce::Colour colour, float alpha)
 {
     // nearbyint keeps ties to even, so 0.22 gives 56 and 0.18 gives 46.

@@ -38,6 +38,18 @@ struct AccentPair
 // The one accent pair of the process; an application overwrites it before its first paint.
 AccentPair& accents();
 
+// What a picture drawn in the current theme depends on: a cached picture is
+// stale when the stamp it was drawn under differs from the current one.
+struct ThemeStamp
+{
+    bool light = false;
+    juce::uint32 accent1 = 0, accent2 = 0;
+
+    bool operator== (const ThemeStamp& other) const noexcept;
+};
+
+ThemeStamp themeStamp();
+
 // documents/KARNWORKS/ZEM, created (with parents) on every call.
 juce::File settingsFolder();
 
