@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // One polyphase branch of a half-band FIR: every output is a sum of
 // symmetric pairs times their coefficient, in tap order, plus an optional
 // centre tap added last (the order juce::dsp::Oversampling sums in).
@@ -15,12 +17,13 @@ struct HalfBandBranch
     float centreCoefficient = 0.0f;
 };
 
-using BranchRunner = void (*) (const HalfBandBranch&, float*, int) noexcept;
+using BranchRunner = void (*) (const HalfBandBranch&, std::ptrdiff_t offset, float* out, int count) noexcept;
 
 // Computes out[i] for i in [0, count), where count is rounded up to a whole
-// number of chunks; Ops supplies the vector type, its width and arithmetic.
+// number of chunks, from the branch's taps moved on by `offset` samples; Ops
+// supplies the vector type, its width and arithmetic.
 template <typename Ops>
-inline void runHalfBandBranch (const HalfBandBranch& branch, float* out, int count) noexcept
+inline void runHalfBandBranch (const HalfBandBranch& branch, std::ptrdiff_t offset, float* out, int count) noexcept
 {
     using V = typename Ops::V;
     constexpr int w = Ops::width;
@@ -32,8 +35,8 @@ inline void runHalfBandBranch (const HalfBandBranch& branch, float* out, int cou
         for (int t = 0; t < branch.taps; ++t)
         {
             const V c = Ops::set1 (branch.coefficient[t]);
-            const float* a = branch.older[t] + i;
-            const float* b = branch.newer[t] + i;
+            const float* a = branch.older[t] + offset + i;
+            const float* b = branch.newer[t] + offset + i;
             acc0 = Ops::madd (Ops::add (Ops::load (a), Ops::load (b)), c, acc0);
             acc1 = Ops::madd (Ops::add (Ops::load (a + w), Ops::load (b + w)), c, acc1);
             acc2 = Ops::madd (Ops::add (Ops::load (a + 2 * w), Ops::load (b + 2 * w)), c, acc2);
@@ -43,7 +46,7 @@ inline void runHalfBandBranch (const HalfBandBranch& branch, float* out, int cou
         if (branch.centre != nullptr)
         {
             const V c = Ops::set1 (branch.centreCoefficient);
-            const float* m = branch.centre + i;
+            const float* m = branch.centre + offset + i;
             acc0 = Ops::madd (Ops::load (m), c, acc0);
             acc1 = Ops::madd (Ops::load (m + w), c, acc1);
             acc2 = Ops::madd (Ops::load (m + 2 * w), c, acc2);

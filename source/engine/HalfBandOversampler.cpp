@@ -9,6 +9,7 @@
 namespace
 {
 constexpr int padding = 32; // the widest kernel chunk: reads and writes past the block stay inside
+constexpr int minimumTravel = 1024; // short blocks move the history back once every this many samples or more
 
 int roundUp (int value, int step) noexcept { return (value + step - 1) / step * step; }
 int floorDiv (int a, int b) noexcept { return (a >= 0 ? a : a - b + 1) / b; }
@@ -120,7 +121,8 @@ void HalfBandOversampler::prepare (int maxBlockSize)
     need (phase1);
     need (phase3);
 
-    const int length = roundUp (maxBlock, padding) + padding;
+    travel = std::max (roundUp (maxBlock, padding), minimumTravel);
+    const int length = travel + roundUp (maxBlock, padding) + padding;
     size_t total = 0;
     for (int id = 0; id < numPlanes; ++id)
         total += (size_t) (roundUp (history[id], 16) + length);
@@ -179,6 +181,7 @@ void HalfBandOversampler::prepare (int maxBlockSize)
 void HalfBandOversampler::reset() noexcept
 {
     std::fill (storage.begin(), storage.end(), 0.0f);
+    position = 0;
 }
 
 void HalfBandOversampler::setBranchRunner (BranchRunner runner, int newChunk) noexcept
@@ -194,9 +197,9 @@ void HalfBandOversampler::up (int numChannels, int samples) noexcept
     for (int c = 0; c < numChannels; ++c)
     {
         auto& ch = channels[(size_t) c];
-        runBranch (ch.stage1Up, ch.evenUp2, count);
-        runBranch (ch.stage2UpEven, ch.upFir[0], count);
-        runBranch (ch.stage2UpOdd, ch.upFir[1], count);
+        runBranch (ch.stage1Up, position, ch.evenUp2 + position, count);
+        runBranch (ch.stage2UpEven, position, ch.upFir[0] + position, count);
+        runBranch (ch.stage2UpOdd, position, ch.upFir[1] + position, count);
     }
 }
 
@@ -207,19 +210,28 @@ void HalfBandOversampler::down (int numChannels, int samples) noexcept
     for (int c = 0; c < numChannels; ++c)
     {
         auto& ch = channels[(size_t) c];
-        runBranch (ch.stage2DownEven, ch.evenDown2, count);
-        runBranch (ch.stage2DownOdd, ch.oddDown2, count);
-        runBranch (ch.stage1Down, ch.output, count);
-        keepHistory (ch, samples);
+        runBranch (ch.stage2DownEven, position, ch.evenDown2 + position, count);
+        runBranch (ch.stage2DownOdd, position, ch.oddDown2 + position, count);
+        runBranch (ch.stage1Down, position, ch.output, count);
     }
+
+    advance (samples);
 }
 
-void HalfBandOversampler::keepHistory (Channel& ch, int samples) noexcept
+// The output plane stays put: it is read after down() and keeps no history.
+void HalfBandOversampler::advance (int samples) noexcept
 {
-    for (const auto& plane : ch.planes)
-    {
-        float* data = storage.data() + plane.offset;
-        if (plane.history > 0)
-            std::memmove (data - plane.history, data + samples - plane.history, sizeof (float) * (size_t) plane.history);
-    }
+    position += samples;
+    if (position <= travel)
+        return;
+
+    for (auto& ch : channels)
+        for (const auto& plane : ch.planes)
+        {
+            float* data = storage.data() + plane.offset;
+            if (plane.history > 0)
+                std::memmove (data - plane.history, data + position - plane.history, sizeof (float) * (size_t) plane.history);
+        }
+
+    position = 0;
 }

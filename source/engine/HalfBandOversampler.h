@@ -14,6 +14,11 @@
 // The 4x signal is kept as four phases: phase p holds sample 4i + p at index
 // i. up() fills the phases from input(); the caller writes the processed
 // signal into the target phases; down() filters them into output().
+//
+// Every signal is a plane indexed at the base rate. Blocks follow each other
+// along the planes, so the filters read the previous block's samples where it
+// left them; only when the planes run out is the history moved back to their
+// front, once every few blocks instead of after each one.
 class HalfBandOversampler
 {
 public:
@@ -25,9 +30,9 @@ public:
     // Kernel used for every branch; block lengths are rounded up to its chunk.
     void setBranchRunner (BranchRunner runner, int newChunk) noexcept;
 
-    float* input (int channel) noexcept { return channels[(std::size_t) channel].input; }
-    const float* upPhase (int channel, int phase) const noexcept { return channels[(std::size_t) channel].upPhase[(std::size_t) phase]; }
-    float* targetPhase (int channel, int phase) noexcept { return channels[(std::size_t) channel].target[(std::size_t) phase]; }
+    float* input (int channel) noexcept { return channels[(std::size_t) channel].input + position; }
+    const float* upPhase (int channel, int phase) const noexcept { return channels[(std::size_t) channel].upPhase[(std::size_t) phase] + position; }
+    float* targetPhase (int channel, int phase) noexcept { return channels[(std::size_t) channel].target[(std::size_t) phase] + position; }
     const float* output (int channel) const noexcept { return channels[(std::size_t) channel].output; }
 
     void up (int numChannels, int samples) noexcept;
@@ -43,6 +48,8 @@ private:
         std::size_t offset = 0;
         int history = 0;
     };
+
+    // The planes' first block starts at index 0; the following ones further on.
 
     struct Channel
     {
@@ -63,7 +70,9 @@ private:
     BranchRunner runBranch = runHalfBandBranch<ScalarOps>;
     int chunk = 1;
     int maxBlock = 0;
+    int position = 0;       // where this block starts along every plane but the output
+    int travel = 0;         // how far blocks may start before the history moves back
     float latency = 0.0f;
 
-    void keepHistory (Channel& ch, int samples) noexcept;
+    void advance (int samples) noexcept;
 };

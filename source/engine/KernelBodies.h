@@ -383,33 +383,19 @@ inline void cleanInput (const SideChainJob& job) noexcept
     *job.inputMax = mostTail < vectorMost ? vectorMost : mostTail;
 }
 
-// Coefficients of four trapezoidal high-pass sections side by side. The
-// states step as ic1' = (2 a1 - 1) ic1 + 2 a2 d and ic2' = ic2 + 2 a2 ic1 + 2 a3 d
-// (the section's 2 bp - ic1 and 2 lp - ic2, regrouped so that each state's
-// chain is two operations long). A held lane keeps its state and passes its input.
+// Coefficients of four trapezoidal high-pass sections side by side (rows of
+// SideChainLanes). The states step as ic1' = (2 a1 - 1) ic1 + 2 a2 d and
+// ic2' = ic2 + 2 a2 ic1 + 2 a3 d (the section's 2 bp - ic1 and 2 lp - ic2,
+// regrouped so that each state's chain is two operations long).
 template <typename Q>
 struct SvfLanes
 {
     typename Q::V a1, a2, a3, k, lpWeight, a1Step, a2Step, a3Step;
 
-    static SvfLanes make (const SvfHighPass* const sections[4], const bool running[4]) noexcept
+    static SvfLanes load (const float (&rows)[8][4]) noexcept
     {
-        float v[8][4];
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            const SvfHighPass& s = *sections[lane];
-            const bool on = running[lane];
-            v[0][lane] = on ? s.a1 : 0.0f;
-            v[1][lane] = on ? s.a2 : 0.0f;
-            v[2][lane] = on ? s.a3 : 0.0f;
-            v[3][lane] = on ? s.k : 0.0f;
-            v[4][lane] = on ? 1.0f : 0.0f;
-            v[5][lane] = on ? 2.0f * s.a1 - 1.0f : 1.0f;
-            v[6][lane] = on ? 2.0f * s.a2 : 0.0f;
-            v[7][lane] = on ? 2.0f * s.a3 : 0.0f;
-        }
-        auto row = [&v] (int r) { return Q::setr (v[r][0], v[r][1], v[r][2], v[r][3]); };
-        return { row (0), row (1), row (2), row (3), row (4), row (5), row (6), row (7) };
+        return { Q::load (rows[0]), Q::load (rows[1]), Q::load (rows[2]), Q::load (rows[3]),
+                 Q::load (rows[4]), Q::load (rows[5]), Q::load (rows[6]), Q::load (rows[7]) };
     }
 
     // One step of all four lanes; returns their outputs.
@@ -440,12 +426,9 @@ inline void sideChain (const SideChainJob& job) noexcept
     cleanInput<Q> (job);
 
     const SvfHighPass* sections[4] = { &job.highPass[0], &job.highPass[1], &job.sideChain[0], &job.sideChain[1] };
-    const bool firstRuns[4] = { job.hpfOn, job.hpfOn && stereo, false, false };
-    const bool steadyRuns[4] = { job.hpfOn, job.hpfOn && stereo, true, stereo };
-    const bool lastRuns[4] = { false, false, true, stereo };
-    const auto first = SvfLanes<Q>::make (sections, firstRuns);
-    const auto steady = SvfLanes<Q>::make (sections, steadyRuns);
-    const auto last = SvfLanes<Q>::make (sections, lastRuns);
+    const auto first = SvfLanes<Q>::load (job.lanes->rows[0]);
+    const auto steady = SvfLanes<Q>::load (job.lanes->rows[1]);
+    const auto last = SvfLanes<Q>::load (job.lanes->rows[2]);
 
     V ic1 = Q::setr (sections[0]->ic1, sections[1]->ic1, sections[2]->ic1, sections[3]->ic1);
     V ic2 = Q::setr (sections[0]->ic2, sections[1]->ic2, sections[2]->ic2, sections[3]->ic2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -25,6 +26,26 @@ void fillRamp (Smoother& smoother, float* ramp, int n) noexcept
 
     for (int i = 0; i < n; ++i)
         ramp[i] = smoother.getNextValue();
+}
+
+// A row that keeps a settled smoother's value across blocks: refilled only
+// when the value moves. `held` is the value the whole row holds, or NaN.
+template <typename Smoother>
+void fillHeldRamp (Smoother& smoother, float* ramp, int n, int rowLength, float& held) noexcept
+{
+    if (smoother.isSmoothing())
+    {
+        fillRamp (smoother, ramp, n);
+        held = std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+
+    const float value = smoother.getTargetValue();
+    if (! (value == held))
+    {
+        std::fill (ramp, ramp + rowLength, value);
+        held = value;
+    }
 }
 } // namespace
 
@@ -80,6 +101,8 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     rows.mix = take (rowLength);
     rows.output = take (rowLength);
     rows.warmth = take (warmthLength);
+    rows.length = rowLength;
+    rows.makeupHeld = rows.mixHeld = std::numeric_limits<float>::quiet_NaN();
 
     for (int c = 0; c < 2; ++c)
     {
@@ -90,6 +113,7 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     }
 
     cellCharacter = -1;
+    sideChainLanesKey = -1;
     clearSignalState();
 
     makeupGain.setCurrentAndTargetValue (dbToGain (params.makeupDb));
@@ -173,6 +197,13 @@ void SornEngine::sideChainStage (float* const* channelData, int C, int N) noexce
     job.highPass = highPass.data();
     job.sideChain = sideChainFilter.data();
     job.hpfOn = params.hpfOn;
+    const int lanesKey = (params.hpfOn ? 2 : 0) + (C > 1 ? 1 : 0);
+    if (lanesKey != sideChainLanesKey)
+    {
+        sideChainLanes = makeSideChainLanes (highPass.data(), sideChainFilter.data(), params.hpfOn, C > 1);
+        sideChainLanesKey = lanesKey;
+    }
+    job.lanes = &sideChainLanes;
     job.release = gc.detectorRelease();
     job.detectorState = &detector;
     job.inputMax = &inputMax;
@@ -201,8 +232,8 @@ void SornEngine::gainStage (float* const*, int, int N) noexcept
 
 void SornEngine::mixToneStage (float* const*, int C, int N) noexcept
 {
-    fillRamp (makeupGain, rows.makeup, N);
-    fillRamp (mixAmount, rows.mix, N);
+    fillHeldRamp (makeupGain, rows.makeup, N, rows.length, rows.makeupHeld);
+    fillHeldRamp (mixAmount, rows.mix, N, rows.length, rows.mixHeld);
 
     ToneJob job {};
     for (int c = 0; c < C; ++c)

@@ -49,6 +49,8 @@ private:
     HalfBandOversampler oversampler;
     std::array<SvfHighPass, 2> highPass;
     std::array<SvfHighPass, 2> sideChainFilter;
+    SideChainLanes sideChainLanes {};
+    int sideChainLanesKey = -1;     // high-pass switch and channel count they were made for; -1 after a redesign
     std::array<OnePoleLowPass, 2> toneFilter;
     std::array<ToneCarry, 2> toneCarry;
     std::array<OnePoleLowPass, 2> dcBlocker;
@@ -81,6 +83,8 @@ private:
         float* mix;
         float* output;
         float* warmth;
+        int length;                 // of each row but warmth
+        float makeupHeld, mixHeld;  // the value filling the whole row while settled, else NaN
     };
 
     std::vector<float> rowStorage;

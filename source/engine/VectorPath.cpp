@@ -170,6 +170,36 @@ bool cpuHasAvx2() noexcept
 }
 } // namespace
 
+SideChainLanes makeSideChainLanes (const SvfHighPass* highPass, const SvfHighPass* sideChain, bool hpfOn, bool stereo) noexcept
+{
+    const SvfHighPass* sections[4] = { &highPass[0], &highPass[1], &sideChain[0], &sideChain[1] };
+    // Lanes 0 and 1 run sample i while lanes 2 and 3 run sample i - 1: the first
+    // step has no side-chain input yet and the last no new input.
+    const bool runs[3][4] = { { hpfOn, hpfOn && stereo, false, false },
+                              { hpfOn, hpfOn && stereo, true, stereo },
+                              { false, false, true, stereo } };
+    SideChainLanes lanes {};
+
+    for (int step = 0; step < 3; ++step)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const SvfHighPass& s = *sections[lane];
+            const bool on = runs[step][lane];
+            auto& v = lanes.rows[step];
+            // A held lane keeps its state and passes its input.
+            v[0][lane] = on ? s.a1 : 0.0f;
+            v[1][lane] = on ? s.a2 : 0.0f;
+            v[2][lane] = on ? s.a3 : 0.0f;
+            v[3][lane] = on ? s.k : 0.0f;
+            v[4][lane] = on ? 1.0f : 0.0f;
+            v[5][lane] = on ? 2.0f * s.a1 - 1.0f : 1.0f;
+            v[6][lane] = on ? 2.0f * s.a2 : 0.0f;
+            v[7][lane] = on ? 2.0f * s.a3 : 0.0f;
+        }
+
+    return lanes;
+}
+
 const VectorKernels& scalarKernels() noexcept
 {
     return plain;

@@ -31,6 +31,17 @@ struct WarmthJob
 // Scratch for one channel; each job of a call needs its own.
 inline int warmthScratchLength (int samples) noexcept { return 6 * (samples + 64); }
 
+// The channels' two high-pass sections and the two side-chain sections as
+// four vector lanes: coefficient rows for a block's first step, the steps
+// between and its last step (see the side-chain kernel). They change only
+// with the filters' design, the high-pass switch and the channel count.
+struct SideChainLanes
+{
+    float rows[3][8][4];
+};
+
+SideChainLanes makeSideChainLanes (const SvfHighPass* highPass, const SvfHighPass* sideChain, bool hpfOn, bool stereo) noexcept;
+
 // Input clean-up, high-pass, side-chain filter and peak detector over one block.
 struct SideChainJob
 {
@@ -42,6 +53,7 @@ struct SideChainJob
     SvfHighPass* highPass;  // two sections
     SvfHighPass* sideChain; // two sections
     bool hpfOn;
+    const SideChainLanes* lanes; // for hpfOn and the channel count; the vector paths need them
     float release;          // detector release coefficient
     float* detectorState;
     float* inputMax;        // running largest input magnitude

@@ -239,11 +239,12 @@ TEST_P (KernelPaths, SideChainMatchesThePlainLoop)
             row.assign ((size_t) length + 32, 0.0f);
         r.detector.assign ((size_t) length + 32, 0.0f);
         float detector = 0.0f;
+        const SideChainLanes lanes = makeSideChainLanes (highPass, sideChain, c.hpfOn, c.channels > 1);
         for (int start = 0; start < length; start += c.block)
         {
             const int n = std::min (c.block, length - start);
             SideChainJob job { { in[0].data() + start, in[1].data() + start }, { r.pre[0].data() + start, r.pre[1].data() + start },
-                               r.detector.data() + start, c.channels, n, highPass, sideChain, c.hpfOn,
+                               r.detector.data() + start, c.channels, n, highPass, sideChain, c.hpfOn, &lanes,
                                GainCell::coefficient (48000.0f, 0.03f), &detector, &r.inputMax };
             k.sideChain (job);
         }
