@@ -126,6 +126,93 @@ void BM_ProcessorProcessBlock (benchmark::State& state)
 
     reportPerSample (state, block);
 }
+
+// Blocks of 64 against blocks of 512 on the same signal, in alternating
+// rounds of 4096 samples, so that the machine's drift meets both alike.
+// Reports each size's median round in ns per sample and channel and their ratio.
+template <typename Runner>
+void compareBlockSizes (benchmark::State& state)
+{
+    constexpr int roundLength = 4096;
+    Runner small (64), large (512);
+    juce::AudioBuffer<float> work (channels, roundLength);
+    std::vector<double> smallRounds, largeRounds;
+    int position = 0;
+    juce::ScopedNoDenormals noDenormals;
+
+    auto round = [&] (Runner& runner, int block, std::vector<double>& rounds)
+    {
+        nextBlock (work, roundLength, position);
+        float* const* data = work.getArrayOfWritePointers();
+        const auto start = std::chrono::steady_clock::now();
+        for (int at = 0; at < roundLength; at += block)
+        {
+            float* section[channels] = { data[0] + at, data[1] + at };
+            runner.process (section, block);
+        }
+        benchmark::ClobberMemory();
+        rounds.push_back (std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count());
+    };
+
+    for (int i = 0; i < 20; ++i)
+    {
+        round (small, 64, smallRounds);
+        round (large, 512, largeRounds);
+    }
+    smallRounds.clear();
+    largeRounds.clear();
+
+    for (auto _ : state)
+    {
+        round (small, 64, smallRounds);
+        round (large, 512, largeRounds);
+    }
+
+    auto median = [] (std::vector<double> v)
+    {
+        std::nth_element (v.begin(), v.begin() + (long) v.size() / 2, v.end());
+        return v[v.size() / 2] / (roundLength * channels);
+    };
+    if (smallRounds.empty())
+        return;
+    const double perSmall = median (smallRounds), perLarge = median (largeRounds);
+    state.counters["ns_64"] = perSmall;
+    state.counters["ns_512"] = perLarge;
+    state.counters["ratio"] = perSmall / perLarge;
+}
+
+struct EngineRunner
+{
+    explicit EngineRunner (int block)
+    {
+        engine.prepare (sampleRate, channels, block);
+        setSmootherTarget (engine.makeupGain, std::pow (10.0f, engine.params.makeupDb * 0.05f));
+        setSmootherTarget (engine.warmthAmount, engine.params.warmth);
+        setSmootherTarget (engine.mixAmount, engine.params.mix);
+    }
+
+    void process (float* const* data, int n) noexcept { engine.process (data, channels, n); }
+
+    SornEngine engine;
+};
+
+struct ProcessorRunner
+{
+    explicit ProcessorRunner (int block) { processor.prepareToPlay (sampleRate, block); }
+
+    void process (float* const* data, int n)
+    {
+        juce::AudioBuffer<float> buffer (data, channels, n);
+        processor.processBlock (buffer, midi);
+    }
+
+    SornProcessor processor;
+    juce::MidiBuffer midi;
+};
+
+void BM_EngineBlockSizes (benchmark::State& state) { compareBlockSizes<EngineRunner> (state); }
+void BM_ProcessorBlockSizes (benchmark::State& state) { compareBlockSizes<ProcessorRunner> (state); }
+
 // The engine's input after the per-sample stages: the source with make-up.
 void fillStageInput (float* const* dst, int block, int& position)
 {
@@ -365,6 +452,9 @@ BENCHMARK (BM_Engine)
     ->ArgNames ({ "block", "character", "warmth", "path" })
     ->ArgsProduct ({ { 64, 512 }, { 0, 1, 2 }, { 30, 0, 100 }, { avx2Path } })
     ->ArgsProduct ({ { 512 }, { 0 }, { 30, 0 }, { scalarPath, sse2Path } });
+
+BENCHMARK (BM_EngineBlockSizes)->MinTime (2.0);
+BENCHMARK (BM_ProcessorBlockSizes)->MinTime (2.0);
 
 BENCHMARK (BM_EngineStages)->ArgNames ({ "block", "warmth" })->ArgsProduct ({ { 64, 512 }, { 30, 0 } });
 

@@ -33,11 +33,14 @@ void BypassFader::pushDry (const float* const* channelData, int channels, int sa
 {
     const int numChannels = usableChannels (channels);
     const int numSamples = usableSamples (samples);
+    // While the processed signal plays alone the dry section goes unheard: only the line moves on.
+    const bool heard = bypassed || fadePosition != 0;
 
     if (delay == 0)
     {
-        for (int c = 0; c < numChannels; ++c)
-            drySection.copyFrom (c, 0, channelData[c], numSamples);
+        if (heard)
+            for (int c = 0; c < numChannels; ++c)
+                drySection.copyFrom (c, 0, channelData[c], numSamples);
         return;
     }
 
@@ -50,10 +53,13 @@ void BypassFader::pushDry (const float* const* channelData, int channels, int sa
         {
             const float* in = channelData[c];
             float* line = delayLine.getWritePointer (c);
-            float* out = drySection.getWritePointer (c);
-            std::copy (line + writePosition, line + delay, out);
-            std::copy (line, line + writePosition, out + older);
-            std::copy (in, in + numSamples - delay, out + delay);
+            if (heard)
+            {
+                float* out = drySection.getWritePointer (c);
+                std::copy (line + writePosition, line + delay, out);
+                std::copy (line, line + writePosition, out + older);
+                std::copy (in, in + numSamples - delay, out + delay);
+            }
             std::copy (in + numSamples - delay, in + numSamples, line);
         }
         writePosition = 0;

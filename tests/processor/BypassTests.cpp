@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -125,6 +126,38 @@ TEST (BypassFader, DelaysTheDrySignalByTheLatencyWhateverTheSectionSizes)
 
         for (int i = 0; i < (int) in.size(); ++i)
             ASSERT_EQ (out[(size_t) i], i < c.latency ? 0.0f : in[(size_t) (i - c.latency)]) << "at " << i;
+    }
+}
+
+// The dry line keeps moving while only the processed signal is heard, so a
+// later bypass fades to exactly the delayed input.
+TEST (BypassFader, BypassEngagedLaterFadesToTheDelayedInput)
+{
+    struct Case { int latency; int section; };
+    for (auto c : { Case { 38, 64 }, Case { 38, 7 }, Case { 38, 38 }, Case { 38, 512 }, Case { 0, 64 }, Case { 100, 33 } })
+    {
+        SCOPED_TRACE (testing::Message() << "latency " << c.latency << ", section " << c.section);
+        BypassFader fader;
+        fader.prepare (rate, 2, std::max (c.section, 64), c.latency);
+        const int fade = fader.getFadeLength();
+
+        const auto in = noise (4000, 0.5f);
+        const int engage = 2000 / c.section * c.section + c.section; // on a section's edge, past half-way
+        const auto before = runFader (fader, std::vector<float> (in.begin(), in.begin() + engage), c.section, 2);
+        fader.setBypassed (true);
+        const auto after = runFader (fader, std::vector<float> (in.begin() + engage, in.end()), c.section, 2);
+
+        EXPECT_EQ (*std::max_element (before.begin(), before.end()), 0.0f);
+        for (int i = 0; i < (int) after.size(); ++i)
+        {
+            const float dry = in[(size_t) (engage + i - c.latency)];
+            const float share = std::min (1.0f, (float) (i + 1) / (float) fade);
+            ASSERT_NEAR (after[(size_t) i], share * dry, 1.0e-6f) << "at " << i;
+            if (i >= fade)
+            {
+                ASSERT_EQ (after[(size_t) i], dry) << "at " << i;
+            }
+        }
     }
 }
 
