@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -176,8 +178,14 @@ void SornEngine::process (float* const* channelData, int channels, int samples) 
     if (C < 1 || N < 1 || rows.output == nullptr)
         return;
 
-    for (const auto& stage : stages)
-        (this->*stage.run) (channelData, C, N);
+    runStages (channelData, C, N, std::make_index_sequence<std::size (stages)>());
+}
+
+// Each stage is called by its constant address, so the compiler can inline it.
+template <std::size_t... stage>
+void SornEngine::runStages (float* const* channelData, int C, int N, std::index_sequence<stage...>) noexcept
+{
+    ((this->*stages[stage].run) (channelData, C, N), ...);
 }
 
 // Input meter, high-pass, side chain and detector.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The whole signal path: 80 Hz high-pass, optical gain cell with make-up,
@@ -126,6 +127,9 @@ private:
     };
 
     friend struct EngineStageProbe;
+
+    template <std::size_t... stage>
+    void runStages (float* const* channelData, int C, int N, std::index_sequence<stage...>) noexcept;
 
     void clearSignalState() noexcept;
     bool signalStateIsFinite() const noexcept;
