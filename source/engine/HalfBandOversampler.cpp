@@ -9,7 +9,7 @@
 namespace
 {
 constexpr int padding = 32; // the widest kernel chunk: reads and writes past the block stay inside
-constexpr int minimumTravel = 1024; // short blocks move the history back once every this many samples or more
+constexpr int travel = 1024; // blocks start within this many samples of a plane's front; longer ones move the history every time
 
 int roundUp (int value, int step) noexcept { return (value + step - 1) / step * step; }
 int floorDiv (int a, int b) noexcept { return (a >= 0 ? a : a - b + 1) / b; }
@@ -121,7 +121,6 @@ void HalfBandOversampler::prepare (int maxBlockSize)
     need (phase1);
     need (phase3);
 
-    travel = std::max (roundUp (maxBlock, padding), minimumTravel);
     const int length = travel + roundUp (maxBlock, padding) + padding;
     size_t total = 0;
     for (int id = 0; id < numPlanes; ++id)

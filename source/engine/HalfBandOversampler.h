@@ -71,7 +71,6 @@ private:
     int chunk = 1;
     int maxBlock = 0;
     int position = 0;       // where this block starts along every plane but the output
-    int travel = 0;         // how far blocks may start before the history moves back
     float latency = 0.0f;
 
     void advance (int samples) noexcept;
