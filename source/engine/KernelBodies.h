@@ -415,15 +415,13 @@ struct SvfLanes
 // Lanes 0 and 1 run the channels' high-pass on sample i while lanes 2 and 3
 // run the side-chain filters on the high-passed sample i - 1, so one step
 // advances all four sections. The detector follows the larger side-chain
-// magnitude: instant attack, exponential release.
-template <typename Q>
-inline void sideChain (const SideChainJob& job) noexcept
+// magnitude: instant attack, exponential release. Built once per channel
+// count, so the per-sample path has no test of it.
+template <typename Q, bool stereo>
+inline void sideChainFilters (const SideChainJob& job) noexcept
 {
     using V = typename Q::V;
     const int n = job.samples;
-    const bool stereo = job.channels > 1;
-
-    cleanInput<Q> (job);
 
     const SvfHighPass* sections[4] = { &job.highPass[0], &job.highPass[1], &job.sideChain[0], &job.sideChain[1] };
     const auto first = SvfLanes<Q>::load (job.lanes->rows[0]);
@@ -433,7 +431,7 @@ inline void sideChain (const SideChainJob& job) noexcept
     V ic1 = Q::setr (sections[0]->ic1, sections[1]->ic1, sections[2]->ic1, sections[3]->ic1);
     V ic2 = Q::setr (sections[0]->ic2, sections[1]->ic2, sections[2]->ic2, sections[3]->ic2);
     float* pre0 = job.pre[0];
-    float* pre1 = stereo ? job.pre[1] : nullptr;
+    float* pre1 = job.pre[stereo ? 1 : 0];
     const float release = job.release;
     float det = *job.detectorState;
 
@@ -441,7 +439,7 @@ inline void sideChain (const SideChainJob& job) noexcept
     auto keep = [&] (int i, V y)
     {
         pre0[i] = Q::template get<0> (y);
-        if (stereo)
+        if constexpr (stereo)
             pre1[i] = Q::template get<1> (y);
     };
     auto detect = [&] (int i, V y)
@@ -478,6 +476,17 @@ inline void sideChain (const SideChainJob& job) noexcept
         back[lane]->ic2 = s2[lane];
     }
     *job.detectorState = det;
+}
+
+template <typename Q>
+inline void sideChain (const SideChainJob& job) noexcept
+{
+    cleanInput<Q> (job);
+
+    if (job.channels > 1)
+        sideChainFilters<Q, true> (job);
+    else
+        sideChainFilters<Q, false> (job);
 }
 
 // The fast, slow and peak envelopes in lanes 0 to 2, each rising with its
