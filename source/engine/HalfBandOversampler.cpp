@@ -11,7 +11,8 @@ namespace
 constexpr int padding = 32; // the widest kernel chunk: reads and writes past the block stay inside
 constexpr int travel = 1024; // blocks start within this many samples of a plane's front; longer ones move the history every time
 
-int roundUp (int value, int step) noexcept { return (value + step - 1) / step * step; }
+// Steps are powers of two (the kernels' chunks, the paddings), so no division on the audio thread.
+int roundUp (int value, int step) noexcept { return (value + step - 1) & -step; }
 int floorDiv (int a, int b) noexcept { return (a >= 0 ? a : a - b + 1) / b; }
 int floorMod (int a, int b) noexcept { return a - floorDiv (a, b) * b; }
 
@@ -185,6 +186,7 @@ void HalfBandOversampler::reset() noexcept
 
 void HalfBandOversampler::setBranchRunner (BranchRunner runner, int newChunk) noexcept
 {
+    jassert (newChunk > 0 && (newChunk & (newChunk - 1)) == 0);
     runBranch = runner;
     chunk = newChunk;
 }

@@ -147,7 +147,7 @@ inline WarmthPass<Ops> warmthShape (const WarmthJob& job) noexcept
     constexpr int w = Ops::width;
     const int n = job.samples;
     WarmthPass<Ops> pass;
-    pass.count = (n + w - 1) / w * w;
+    pass.count = (n + w - 1) & -w;
     const int count = pass.count;
 
     if (job.k0 <= warmthThreshold && job.k1 <= warmthThreshold && *job.dcState == 0.0f)
@@ -172,50 +172,53 @@ inline WarmthPass<Ops> warmthShape (const WarmthJob& job) noexcept
     pass.folded = job.scratch + 4 * stride;
     pass.start = job.scratch + 5 * stride;
 
-    if (job.k0 > warmthThreshold || job.k1 > warmthThreshold)
-    {
-        const float span = job.k1 - job.k0;
-        const V length = Ops::set1 (4.0f * (float) n);
-        const V k0 = Ops::set1 (job.k0);
-        const V spanV = Ops::set1 (span);
-        const V step = Ops::set1 (4.0f * (float) w);
-
-        if (span == 0.0f)
-        {
-            const auto curve = WarmthCurve<Ops>::at (k0);
-            for (int p = 0; p < 4; ++p)
-                for (int i = 0; i < count; i += w)
-                    Ops::store (d[p] + i, curve.difference (Ops::load (job.in[p] + i)));
-        }
-        else
-        {
-            for (int p = 0; p < 4; ++p)
-            {
-                V m = Ops::add (Ops::mul (Ops::iota(), Ops::set1 (4.0f)), Ops::set1 ((float) p));
-                for (int i = 0; i < count; i += w)
-                {
-                    const V K = Ops::add (k0, Ops::div (Ops::mul (m, spanV), length));
-                    Ops::store (d[p] + i, WarmthCurve<Ops>::at (K).difference (Ops::load (job.in[p] + i)));
-                    m = Ops::add (m, step);
-                }
-            }
-        }
-    }
-    else
-    {
-        for (int p = 0; p < 4; ++p)
-            for (int i = 0; i < count; ++i)
-                d[p][i] = 0.0f;
-    }
-
+    // The four phases' differences and their fold, one base-rate step of w samples at a time.
     const V bv = Ops::set1 (b);
     const V e1v = Ops::set1 (e1), e2v = Ops::set1 (e2), e3v = Ops::set1 (e3);
-    for (int i = 0; i < count; i += w)
+    auto fold = [&] (int i, V d0, V d1, V d2, V d3)
     {
-        const V d0 = Ops::load (d[0] + i), d1 = Ops::load (d[1] + i), d2 = Ops::load (d[2] + i), d3 = Ops::load (d[3] + i);
+        Ops::store (d[0] + i, d0);
+        Ops::store (d[1] + i, d1);
+        Ops::store (d[2] + i, d2);
+        Ops::store (d[3] + i, d3);
         const V sum = Ops::add (Ops::add (d0, d1), Ops::add (d2, d3));
         const V decay = Ops::madd (e3v, d0, Ops::madd (e2v, d1, Ops::mul (e1v, d2)));
         Ops::store (pass.folded + i, Ops::mul (bv, Ops::sub (sum, decay)));
+    };
+
+    if (job.k0 <= warmthThreshold && job.k1 <= warmthThreshold)
+    {
+        for (int i = 0; i < count; i += w)
+            fold (i, Ops::zero(), Ops::zero(), Ops::zero(), Ops::zero());
+    }
+    else if (job.k1 - job.k0 == 0.0f)
+    {
+        const auto curve = WarmthCurve<Ops>::at (Ops::set1 (job.k0));
+        for (int i = 0; i < count; i += w)
+            fold (i, curve.difference (Ops::load (job.in[0] + i)), curve.difference (Ops::load (job.in[1] + i)),
+                  curve.difference (Ops::load (job.in[2] + i)), curve.difference (Ops::load (job.in[3] + i)));
+    }
+    else
+    {
+        // K moves along the block's 4n oversampled samples: sample m gets k0 + m (k1 - k0) / 4n.
+        const V length = Ops::set1 (4.0f * (float) n);
+        const V k0 = Ops::set1 (job.k0);
+        const V spanV = Ops::set1 (job.k1 - job.k0);
+        const V step = Ops::set1 (4.0f * (float) w);
+        V m[4];
+        for (int p = 0; p < 4; ++p)
+            m[p] = Ops::add (Ops::mul (Ops::iota(), Ops::set1 (4.0f)), Ops::set1 ((float) p));
+        auto at = [&] (int p, int i)
+        {
+            const V K = Ops::add (k0, Ops::div (Ops::mul (m[p], spanV), length));
+            m[p] = Ops::add (m[p], step);
+            return WarmthCurve<Ops>::at (K).difference (Ops::load (job.in[p] + i));
+        };
+        for (int i = 0; i < count; i += w)
+        {
+            const V d0 = at (0, i), d1 = at (1, i), d2 = at (2, i), d3 = at (3, i);
+            fold (i, d0, d1, d2, d3);
+        }
     }
     return pass;
 }
