@@ -118,6 +118,55 @@ const Scenario scenarios[] = {
     { "StereoNoWarmthLowRate", 2, { 100, 31 }, 22050.0, 1, 0.0f },
 };
 
+// Make-up and mix that jump between blocks without a ramp (a host setting
+// the smoothers directly) are heard from the very next sample, as in the
+// plain loops, whatever the block lengths.
+TEST (EngineAgainstPlainJumps, MakeupAndMixJumpingWithoutARamp)
+{
+    const float makeups[] = { 1.0f, 3.5f, 0.5f, 3.5f };
+    const float mixes[] = { 1.0f, 0.25f, 0.25f, 0.0f };
+    const int blocks[] = { 64, 13, 200, 1, 64 };
+    const int length = 9000;
+
+    for (auto path : { VectorPath::scalar, VectorPath::sse2, VectorPath::avx2 })
+    {
+        if (! vectorPathAvailable (path))
+            continue;
+        SCOPED_TRACE (vectorPathName (path));
+
+        SornEngine engine;
+        engine.limitVectorPath (path);
+        prepareWith (engine, EngineParams {}, 48000.0, 2, 200);
+        PlainEngine plain;
+        plain.prepare (48000.0, 2, 200);
+
+        Signal ours = vocalLike (length, 48000.0, 3), theirs = ours;
+        int k = 0;
+        for (int start = 0; start < length; ++k)
+        {
+            const int n = std::min (blocks[k % 5], length - start);
+            if (k % 3 == 0)
+                for (auto* smoothers : { &engine.makeupGain, &plain.makeupGain })
+                    smoothers->setCurrentAndTargetValue (makeups[(k / 3) % 4]);
+            if (k % 4 == 0)
+                for (auto* smoothers : { &engine.mixAmount, &plain.mixAmount })
+                    smoothers->setCurrentAndTargetValue (mixes[(k / 4) % 4]);
+
+            float* e[2] = { ours[0].data() + start, ours[1].data() + start };
+            float* r[2] = { theirs[0].data() + start, theirs[1].data() + start };
+            engine.process (e, 2, n);
+            plain.process (r, 2, n);
+            start += n;
+        }
+
+        float worst = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                worst = std::max (worst, std::abs (ours[(size_t) c][(size_t) i] - theirs[(size_t) c][(size_t) i]));
+        EXPECT_LE (worst, 1e-5f);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Paths, EngineAgainstPlain,
                           ::testing::Combine (::testing::ValuesIn (scenarios),
                                               ::testing::Values (VectorPath::scalar, VectorPath::sse2, VectorPath::avx2)),
