@@ -49,8 +49,6 @@ private:
         int history = 0;
     };
 
-    // The planes' first block starts at index 0; the following ones further on.
-
     struct Channel
     {
         float* input = nullptr;
