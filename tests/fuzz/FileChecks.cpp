@@ -22,10 +22,14 @@ juce::String writeFile (const juce::File& file, const std::uint8_t* data, std::s
     return {};
 }
 
-// What loadFileAsString makes of the bytes, without the file.
+// What loadFileAsString makes of the bytes, without the file: it reads them
+// through a memory stream, whose block keeps room past the bytes. Converting
+// the bare bytes reads one past the end when they are a byte-order mark alone.
 juce::String textOf (const std::uint8_t* data, std::size_t size)
 {
-    return juce::String::createStringFromData (data, static_cast<int> (size));
+    juce::MemoryOutputStream stream;
+    stream.write (data, size);
+    return stream.toString();
 }
 
 struct PresetRig
