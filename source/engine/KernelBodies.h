@@ -538,14 +538,11 @@ inline void tone (const ToneJob& job) noexcept
     {
         OnePoleLowPass& filter = job.filter[ch];
         ToneCarry& carry = job.carry[ch];
-        const float G = filter.G;
-        const double b = 2.0 * (double) G, c = 1.0 - b;
-        const V Gv = Q::set1 (G);
-        const V powers = Q::setr (1.0f, (float) c, (float) (c * c), (float) (c * c * c));
-        const V from0 = Q::setr (0.0f, (float) b, (float) (c * b), (float) (c * c * b));
-        const V from1 = Q::setr (0.0f, 0.0f, (float) b, (float) (c * b));
-        const V from2 = Q::setr (0.0f, 0.0f, 0.0f, (float) b);
-        const V bv = Q::set1 ((float) b), cv = Q::set1 ((float) c);
+        const ToneLanes& lanes = job.lanes[ch];
+        const V Gv = Q::set1 (filter.G);
+        const V powers = Q::load (lanes.powers);
+        const V from0 = Q::load (lanes.from0), from1 = Q::load (lanes.from1), from2 = Q::load (lanes.from2);
+        const V bv = Q::set1 (lanes.b), cv = Q::set1 (lanes.c);
         const float* pre = job.pre[ch];
         float* out = job.out[ch];
 

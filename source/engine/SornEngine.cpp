@@ -110,6 +110,7 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     {
         highPass[(size_t) c].design (highPassHz, sampleRate);
         toneFilter[(size_t) c].design (toneSplitHz, sampleRate);
+        toneLanes[(size_t) c] = makeToneLanes (toneFilter[(size_t) c]);
         dcBlocker[(size_t) c].design (dcBlockerHz, sampleRate * oversamplingFactor);
         sideChainFilter[(size_t) c].design (sideChainHz, sampleRate);
     }
@@ -257,6 +258,7 @@ void SornEngine::mixToneStage (float* const*, int C, int N) noexcept
     job.low = toneLowGainMinusOne;
     job.high = toneHighGainMinusOne;
     job.filter = toneFilter.data();
+    job.lanes = toneLanes.data();
     job.carry = toneCarry.data();
     kernels->tone (job);
 }
@@ -272,7 +274,7 @@ void SornEngine::warmthStage (float* const*, int C, int N) noexcept
     warmthAmount.skip (N);
     const float k1 = warmthAmount.getCurrentValue();
 
-    std::array<WarmthJob, 2> jobs {};
+    std::array<WarmthJob, 2> jobs; // every field of the first `count` is set below
     const int count = juce::jmin (C, 2);
     for (int c = 0; c < count; ++c)
     {
@@ -333,8 +335,9 @@ void SornEngine::outputStage (float* const* channelData, int C, int N) noexcept
 
 void SornEngine::meterStage (float* const*, int, int) noexcept
 {
-    inputPeak.exchange (inputMax);
-    outputPeak.exchange (outputMax);
+    // One writer: plain stores, no locked exchange.
+    inputPeak.store (inputMax, std::memory_order_relaxed);
+    outputPeak.store (outputMax, std::memory_order_relaxed);
     inputMax = 0.0f;
     outputMax = 0.0f;
 

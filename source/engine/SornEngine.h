@@ -53,6 +53,7 @@ private:
     SideChainLanes sideChainLanes {};
     int sideChainLanesKey = -1;     // high-pass switch and channel count they were made for; -1 after a redesign
     std::array<OnePoleLowPass, 2> toneFilter;
+    std::array<ToneLanes, 2> toneLanes {};
     std::array<ToneCarry, 2> toneCarry;
     std::array<OnePoleLowPass, 2> dcBlocker;
 

@@ -200,6 +200,18 @@ SideChainLanes makeSideChainLanes (const SvfHighPass* highPass, const SvfHighPas
     return lanes;
 }
 
+// Formed in double: 1 - b in single precision would lose most of b's digits.
+ToneLanes makeToneLanes (const OnePoleLowPass& filter) noexcept
+{
+    const double b = 2.0 * (double) filter.G, c = 1.0 - b;
+    return { { 1.0f, (float) c, (float) (c * c), (float) (c * c * c) },
+             { 0.0f, (float) b, (float) (c * b), (float) (c * c * b) },
+             { 0.0f, 0.0f, (float) b, (float) (c * b) },
+             { 0.0f, 0.0f, 0.0f, (float) b },
+             (float) b,
+             (float) c };
+}
+
 const VectorKernels& scalarKernels() noexcept
 {
     return plain;

@@ -103,6 +103,16 @@ struct ToneCarry
     int filled = 0;
 };
 
+// The tone one-pole's weights for four steps at once (see the tone kernel);
+// they change only with the filter's design.
+struct ToneLanes
+{
+    float powers[4], from0[4], from1[4], from2[4];
+    float b, c;
+};
+
+ToneLanes makeToneLanes (const OnePoleLowPass& filter) noexcept;
+
 // Gain, make-up and dry/wet mix, then the tone tilt, into the oversampler's input.
 struct ToneJob
 {
@@ -114,6 +124,7 @@ struct ToneJob
     const float* mix;
     float low, high;        // band gains minus one
     OnePoleLowPass* filter; // two
+    const ToneLanes* lanes; // two, for the filters' design; the vector paths need them
     ToneCarry* carry;       // two
 };
 

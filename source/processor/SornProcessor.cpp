@@ -4,6 +4,8 @@
 #include "SubBlocks.h"
 #include "engine/SmootherTarget.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr double defaultSampleRate = 48000.0;
@@ -39,6 +41,7 @@ SornProcessor::SornProcessor()
     hpfValue = parameters.getRawParameterValue (ParamIds::hpf);
 
     presetManager.excludedIds = { ParamIds::view, ParamIds::output };
+    settingSources = { pressValue, makeupValue, characterValue, warmthValue, toneValue, mixValue, outputValue, hpfValue };
 
     engine.prepare (defaultSampleRate, 2, defaultBlockSize);
     updateLatency();
@@ -74,9 +77,40 @@ void SornProcessor::readParameters() noexcept
         p.hpfOn = hpf > 0.5f;
 }
 
+// Most blocks find every setting where the last one left it; then nothing
+// derived from them needs to be formed again.
+bool SornProcessor::settingsMoved() noexcept
+{
+    std::array<float, std::tuple_size_v<decltype (appliedSettings)>> now;
+    for (size_t i = 0; i < now.size(); ++i)
+        now[i] = settingSources[i]->load (std::memory_order_relaxed);
+
+    // Bit for bit: a NaN the host keeps sending changes nothing after the first.
+    const bool moved = settingsStale || std::memcmp (now.data(), appliedSettings.data(), sizeof (now)) != 0;
+    appliedSettings = now;
+    settingsStale = false;
+    return moved;
+}
+
+void SornProcessor::applySettings() noexcept
+{
+    readParameters();
+    const auto& p = engine.params;
+
+    // The powers are only taken again when their setting moved.
+    setSmootherTarget (engine.makeupGain, makeupGain (p.makeupDb, dbToGain));
+    setSmootherTarget (engine.outputGain, outputGain (p.outputDb, dbToGain));
+    setSmootherTarget (engine.mixAmount, p.mix);
+    setSmootherTarget (engine.warmthAmount, p.warmth);
+
+    engine.toneHighGainMinusOne = toneHigh (p.tone, [] (float tone) { return std::pow (10.0f, tiltDb (tone) * 0.5f * 0.05f) - 1.0f; });
+    engine.toneLowGainMinusOne = toneLow (p.tone, [] (float tone) { return std::pow (10.0f, -tiltDb (tone) * 0.5f * 0.05f) - 1.0f; });
+}
+
 void SornProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     // Start at the current settings, not at whatever the last block saw.
+    settingsStale = true;
     readParameters();
     engine.prepare (sampleRate, std::max (1, getTotalNumOutputChannels()), std::max (1, samplesPerBlock));
     updateLatency();
@@ -95,17 +129,8 @@ void SornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     if (numChannels < 1 || numSamples < 1)
         return;
 
-    readParameters();
-    const auto& p = engine.params;
-
-    // The powers are only taken again when their setting moved.
-    setSmootherTarget (engine.makeupGain, makeupGain (p.makeupDb, dbToGain));
-    setSmootherTarget (engine.outputGain, outputGain (p.outputDb, dbToGain));
-    setSmootherTarget (engine.mixAmount, p.mix);
-    setSmootherTarget (engine.warmthAmount, p.warmth);
-
-    engine.toneHighGainMinusOne = toneHigh (p.tone, [] (float tone) { return std::pow (10.0f, tiltDb (tone) * 0.5f * 0.05f) - 1.0f; });
-    engine.toneLowGainMinusOne = toneLow (p.tone, [] (float tone) { return std::pow (10.0f, -tiltDb (tone) * 0.5f * 0.05f) - 1.0f; });
+    if (settingsMoved())
+        applySettings();
 
     float* const* channels = buffer.getArrayOfWritePointers();
 

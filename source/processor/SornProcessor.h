@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "engine/SornEngine.h"
 #include "presets/PresetManager.h"
 #include "processor/BypassFader.h"
@@ -77,7 +79,14 @@ private:
 
     Derived makeupGain, outputGain, toneHigh, toneLow;
 
+    // The raw settings the engine was last given; while stale the next block applies them anyway.
+    std::array<const std::atomic<float>*, 8> settingSources {};
+    std::array<float, 8> appliedSettings {};
+    bool settingsStale = true;
+
     void readParameters() noexcept;
+    bool settingsMoved() noexcept;
+    void applySettings() noexcept;
     void updateLatency();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SornProcessor)

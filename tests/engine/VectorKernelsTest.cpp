@@ -304,12 +304,13 @@ TEST_P (KernelPaths, EnvelopesToneAndOutputMatchThePlainLoops)
         ToneCarry expectedCarry[2], actualCarry[2];
         for (auto* f : { &expectedFilter[0], &actualFilter[0] })
             f->design (1400.0, 48000.0);
+        const ToneLanes lanes[2] { makeToneLanes (actualFilter[0]), makeToneLanes (actualFilter[1]) };
         for (int start = 0; start < n; start += 37)
         {
             const int m = std::min (37, n - start);
             const size_t at = (size_t) start;
-            scalarKernels().tone ({ { x.data() + at }, { expected.data() + at }, 1, m, gain.data() + at, makeup.data() + at, mix.data() + at, -tone, tone, expectedFilter, expectedCarry });
-            kernels().tone ({ { x.data() + at }, { actual.data() + at }, 1, m, gain.data() + at, makeup.data() + at, mix.data() + at, -tone, tone, actualFilter, actualCarry });
+            scalarKernels().tone ({ { x.data() + at }, { expected.data() + at }, 1, m, gain.data() + at, makeup.data() + at, mix.data() + at, -tone, tone, expectedFilter, lanes, expectedCarry });
+            kernels().tone ({ { x.data() + at }, { actual.data() + at }, 1, m, gain.data() + at, makeup.data() + at, mix.data() + at, -tone, tone, actualFilter, lanes, actualCarry });
         }
         for (int i = 0; i < n; ++i)
             ASSERT_NEAR (actual[(size_t) i], expected[(size_t) i], 1e-6f) << "tone " << tone << " at " << i;

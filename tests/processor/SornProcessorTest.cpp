@@ -394,6 +394,52 @@ TEST (SornProcessor, EmptyBlocksAreIgnored)
     EXPECT_EQ (processor.engine.outputPeak.load(), 0.0f);
 }
 
+// Blocks whose settings did not move skip the derived values; every move,
+// and every prepare, must still reach the engine.
+TEST (SornProcessor, SettingsReachTheEngineWhenTheyMoveAndAfterEveryPrepare)
+{
+    SornProcessor processor;
+    juce::MidiBuffer midi;
+    auto run = [&]
+    {
+        juce::AudioBuffer<float> buffer (2, 64);
+        buffer.clear();
+        processor.processBlock (buffer, midi);
+    };
+    auto toneHighFor = [] (float tone) { return std::pow (10.0f, 0.03f * tone) - 1.0f; };
+
+    // Set before prepare: prepare takes the smoothers there, the first block the tone.
+    setPlain (processor, "tone", 4.0f);
+    processor.prepareToPlay (48000.0, 128);
+    run();
+    EXPECT_NEAR (processor.engine.toneHighGainMinusOne, toneHighFor (4.0f), 1e-6f);
+
+    // There and back again, one block each, with steady blocks between.
+    for (float mix : { 20.0f, 20.0f, 70.0f, 70.0f, 20.0f })
+    {
+        setPlain (processor, "mix", mix);
+        run();
+        EXPECT_FLOAT_EQ (processor.engine.mixAmount.getTargetValue(), mix * 0.01f) << mix;
+    }
+
+    // A prepare at another rate with nothing moved still leaves every value in place.
+    processor.prepareToPlay (44100.0, 256);
+    run();
+    EXPECT_NEAR (processor.engine.toneHighGainMinusOne, toneHighFor (4.0f), 1e-6f);
+    EXPECT_FLOAT_EQ (processor.engine.mixAmount.getTargetValue(), 0.2f);
+    EXPECT_FALSE (processor.engine.mixAmount.isSmoothing());
+
+    // A raw value that comes back to the one applied, through a non-finite one.
+    auto* tone = processor.parameters.getParameter ("tone");
+    const float raw = tone->getValue();
+    tone->setValue (std::numeric_limits<float>::quiet_NaN());
+    run();
+    tone->setValue (raw);
+    setPlain (processor, "tone", -3.0f);
+    run();
+    EXPECT_NEAR (processor.engine.toneHighGainMinusOne, toneHighFor (-3.0f), 1e-6f);
+}
+
 TEST (SornProcessor, NonFiniteAutomationKeepsTheLastFiniteValue)
 {
     SornProcessor processor;
