@@ -34,6 +34,7 @@ public:
     const float* upPhase (int channel, int phase) const noexcept { return channels[(std::size_t) channel].upPhase[(std::size_t) phase] + position; }
     float* targetPhase (int channel, int phase) noexcept { return channels[(std::size_t) channel].target[(std::size_t) phase] + position; }
     const float* output (int channel) const noexcept { return channels[(std::size_t) channel].output; }
+    int getPosition() const noexcept { return position; }
 
     void up (int numChannels, int samples) noexcept;
     void down (int numChannels, int samples) noexcept;

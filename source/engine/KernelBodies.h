@@ -153,7 +153,7 @@ inline WarmthPass<Ops> warmthShape (const WarmthJob& job) noexcept
     if (job.k0 <= warmthThreshold && job.k1 <= warmthThreshold && *job.dcState == 0.0f)
     {
         for (int p = 0; p < 4; ++p)
-            copyFloats<Ops> (job.out[p], job.in[p], n);
+            copyFloats<Ops> (job.out[p] + job.offset, job.in[p] + job.offset, n);
         pass.passedThrough = true;
         return pass;
     }
@@ -171,6 +171,10 @@ inline WarmthPass<Ops> warmthShape (const WarmthJob& job) noexcept
         d[p] = job.scratch + p * stride;
     pass.folded = job.scratch + 4 * stride;
     pass.start = job.scratch + 5 * stride;
+
+    const float* in[4];
+    for (int p = 0; p < 4; ++p)
+        in[p] = job.in[p] + job.offset;
 
     // The four phases' differences and their fold, one base-rate step of w samples at a time.
     const V bv = Ops::set1 (b);
@@ -195,8 +199,8 @@ inline WarmthPass<Ops> warmthShape (const WarmthJob& job) noexcept
     {
         const auto curve = WarmthCurve<Ops>::at (Ops::set1 (job.k0));
         for (int i = 0; i < count; i += w)
-            fold (i, curve.difference (Ops::load (job.in[0] + i)), curve.difference (Ops::load (job.in[1] + i)),
-                  curve.difference (Ops::load (job.in[2] + i)), curve.difference (Ops::load (job.in[3] + i)));
+            fold (i, curve.difference (Ops::load (in[0] + i)), curve.difference (Ops::load (in[1] + i)),
+                  curve.difference (Ops::load (in[2] + i)), curve.difference (Ops::load (in[3] + i)));
     }
     else
     {
@@ -212,7 +216,7 @@ inline WarmthPass<Ops> warmthShape (const WarmthJob& job) noexcept
         {
             const V K = Ops::add (k0, Ops::div (Ops::mul (m[p], spanV), length));
             m[p] = Ops::add (m[p], step);
-            return WarmthCurve<Ops>::at (K).difference (Ops::load (job.in[p] + i));
+            return WarmthCurve<Ops>::at (K).difference (Ops::load (in[p] + i));
         };
         for (int i = 0; i < count; i += w)
         {
@@ -253,7 +257,7 @@ inline void warmthOutput (const WarmthJob& job, const WarmthPass<Ops>& pass) noe
         {
             const V dp = Ops::load (pass.d[p] + i);
             const V lp = Ops::madd (Gv, Ops::sub (dp, state), state);
-            Ops::store (job.out[p] + i, Ops::add (Ops::load (job.in[p] + i), Ops::sub (dp, lp)));
+            Ops::store (job.out[p] + job.offset + i, Ops::add (Ops::load (job.in[p] + job.offset + i), Ops::sub (dp, lp)));
             state = Ops::madd (bv, Ops::sub (dp, state), state);
         }
     }

@@ -118,6 +118,7 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     cellCharacter = -1;
     sideChainLanesKey = -1;
     clearSignalState();
+    makeJobs();
 
     makeupGain.setCurrentAndTargetValue (dbToGain (params.makeupDb));
     outputGain.setCurrentAndTargetValue (dbToGain (params.outputDb));
@@ -129,6 +130,49 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     outputGain.reset (rampLength);
     mixAmount.reset (rampLength);
     warmthAmount.reset (rampLength);
+}
+
+void SornEngine::makeJobs() noexcept
+{
+    sideChainJob = {};
+    toneJob = {};
+    warmthJobs = {};
+    outputJob = {};
+    const std::ptrdiff_t position = oversampler.getPosition();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto i = (size_t) c;
+        sideChainJob.pre[c] = rows.pre[c];
+        toneJob.pre[c] = rows.pre[c];
+        outputJob.src[c] = oversampler.output (c);
+
+        auto& job = warmthJobs[i];
+        for (int p = 0; p < 4; ++p)
+        {
+            job.in[p] = oversampler.upPhase (c, p) - position;
+            job.out[p] = oversampler.targetPhase (c, p) - position;
+        }
+        job.dcCoefficient = dcBlocker[i].G;
+        job.dcState = &dcBlocker[i].s;
+        job.scratch = rows.warmth + c * warmthScratchLength (maxBlockSize);
+    }
+
+    sideChainJob.detector = rows.detector;
+    sideChainJob.highPass = highPass.data();
+    sideChainJob.sideChain = sideChainFilter.data();
+    sideChainJob.lanes = &sideChainLanes;
+    sideChainJob.detectorState = &detector;
+    sideChainJob.inputMax = &inputMax;
+
+    toneJob.gain = rows.gain;
+    toneJob.makeup = rows.makeup;
+    toneJob.mix = rows.mix;
+    toneJob.filter = toneFilter.data();
+    toneJob.lanes = toneLanes.data();
+    toneJob.carry = toneCarry.data();
+
+    outputJob.outputMax = &outputMax;
 }
 
 void SornEngine::clearSignalState() noexcept
@@ -194,17 +238,11 @@ void SornEngine::sideChainStage (float* const* channelData, int C, int N) noexce
 {
     const GainCell& gc = gainCellFor (params.character, params.press);
 
-    SideChainJob job {};
+    SideChainJob& job = sideChainJob;
     for (int c = 0; c < C; ++c)
-    {
         job.in[c] = channelData[c];
-        job.pre[c] = rows.pre[c];
-    }
-    job.detector = rows.detector;
     job.channels = C;
     job.samples = N;
-    job.highPass = highPass.data();
-    job.sideChain = sideChainFilter.data();
     job.hpfOn = params.hpfOn;
     const int lanesKey = (params.hpfOn ? 2 : 0) + (C > 1 ? 1 : 0);
     if (lanesKey != sideChainLanesKey)
@@ -212,10 +250,7 @@ void SornEngine::sideChainStage (float* const* channelData, int C, int N) noexce
         sideChainLanes = makeSideChainLanes (highPass.data(), sideChainFilter.data(), params.hpfOn, C > 1);
         sideChainLanesKey = lanesKey;
     }
-    job.lanes = &sideChainLanes;
     job.release = gc.detectorRelease();
-    job.detectorState = &detector;
-    job.inputMax = &inputMax;
     kernels->sideChain (job);
 }
 
@@ -244,22 +279,13 @@ void SornEngine::mixToneStage (float* const*, int C, int N) noexcept
     fillHeldRamp (makeupGain, rows.makeup, N, rows.length, rows.makeupHeld);
     fillHeldRamp (mixAmount, rows.mix, N, rows.length, rows.mixHeld);
 
-    ToneJob job {};
+    ToneJob& job = toneJob;
     for (int c = 0; c < C; ++c)
-    {
-        job.pre[c] = rows.pre[c];
         job.out[c] = oversampler.input (c);
-    }
     job.channels = C;
     job.samples = N;
-    job.gain = rows.gain;
-    job.makeup = rows.makeup;
-    job.mix = rows.mix;
     job.low = toneLowGainMinusOne;
     job.high = toneHighGainMinusOne;
-    job.filter = toneFilter.data();
-    job.lanes = toneLanes.data();
-    job.carry = toneCarry.data();
     kernels->tone (job);
 }
 
@@ -274,24 +300,16 @@ void SornEngine::warmthStage (float* const*, int C, int N) noexcept
     warmthAmount.skip (N);
     const float k1 = warmthAmount.getCurrentValue();
 
-    std::array<WarmthJob, 2> jobs; // every field of the first `count` is set below
     const int count = juce::jmin (C, 2);
     for (int c = 0; c < count; ++c)
     {
-        auto& job = jobs[(size_t) c];
-        for (int p = 0; p < 4; ++p)
-        {
-            job.in[p] = oversampler.upPhase (c, p);
-            job.out[p] = oversampler.targetPhase (c, p);
-        }
+        auto& job = warmthJobs[(size_t) c];
         job.samples = N;
         job.k0 = k0;
         job.k1 = k1;
-        job.dcCoefficient = dcBlocker[(size_t) c].G;
-        job.dcState = &dcBlocker[(size_t) c].s;
-        job.scratch = rows.warmth + c * warmthScratchLength (maxBlockSize);
+        job.offset = oversampler.getPosition();
     }
-    kernels->warmth (jobs.data(), count);
+    kernels->warmth (warmthJobs.data(), count);
 }
 
 void SornEngine::downStage (float* const*, int C, int N) noexcept
@@ -302,15 +320,13 @@ void SornEngine::downStage (float* const*, int C, int N) noexcept
 void SornEngine::outputStage (float* const* channelData, int C, int N) noexcept
 {
     // Every channel sees the same ramp; the stored smoother advances once.
-    OutputJob job {};
+    OutputJob& job = outputJob;
     for (int c = 0; c < C; ++c)
-    {
-        job.src[c] = oversampler.output (c);
         job.dst[c] = channelData[c];
-    }
     job.channels = C;
     job.samples = N;
     job.gain = outputGain.getTargetValue();
+    job.ramp = nullptr;
     if (outputGain.isSmoothing())
     {
         auto ramp = outputGain;
@@ -318,7 +334,6 @@ void SornEngine::outputStage (float* const* channelData, int C, int N) noexcept
         job.ramp = rows.output;
     }
     outputGain.skip (N);
-    job.outputMax = &outputMax;
     const bool finite = kernels->output (job);
 
     // Overflow from absurd but finite input: drop the block and start clean.

@@ -91,6 +91,12 @@ private:
 
     std::vector<float> rowStorage;
     Rows rows {};
+
+    // The kernels' jobs, made in prepare; a block sets only what moves with it.
+    SideChainJob sideChainJob {};
+    ToneJob toneJob {};
+    std::array<WarmthJob, 2> warmthJobs {};
+    OutputJob outputJob {};
     std::optional<GainCell> cell;
     int cellCharacter = -1;
     float cellPress = 0.0f;
@@ -132,6 +138,7 @@ private:
     template <std::size_t... stage>
     void runStages (float* const* channelData, int C, int N, std::index_sequence<stage...>) noexcept;
 
+    void makeJobs() noexcept;
     void clearSignalState() noexcept;
     bool signalStateIsFinite() const noexcept;
 };

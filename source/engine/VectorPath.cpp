@@ -22,11 +22,11 @@ void plainWarmthChannel (const WarmthJob& job) noexcept
     for (int i = 0; i < n; ++i)
         for (int p = 0; p < 4; ++p)
         {
-            const float x = job.in[p][i];
+            const float x = job.in[p][job.offset + i];
             const float K = job.k0 + static_cast<float> (4 * i + p) * span / length;
             const float d = K > warmthThreshold ? warmthCurve (x, K) - x : 0.0f;
             const float lp = dc.process (d);
-            job.out[p][i] = x + (d - lp);
+            job.out[p][job.offset + i] = x + (d - lp);
         }
 
     *job.dcState = dc.s;

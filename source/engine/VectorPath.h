@@ -3,6 +3,8 @@
 #include "FilterSections.h"
 #include "HalfBandFir.h"
 
+#include <cstddef>
+
 class HalfBandOversampler;
 
 // Instruction sets the engine's block kernels are built for. `scalar` is the
@@ -26,6 +28,7 @@ struct WarmthJob
     float dcCoefficient;  // G of the 8 Hz one-pole low-pass
     float* dcState;
     float* scratch;       // room for warmthScratchLength (samples)
+    std::ptrdiff_t offset = 0; // added to every in and out pointer: where the block starts along them
 };
 
 // Scratch for one channel; each job of a call needs its own.
