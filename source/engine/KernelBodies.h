@@ -250,14 +250,27 @@ inline void warmthOutput (const WarmthJob& job, const WarmthPass<Ops>& pass) noe
     const float G = job.dcCoefficient;
     const V bv = Ops::set1 (2.0f * G), Gv = Ops::set1 (G);
 
-    for (int i = 0; i < pass.count; i += w)
+    // Local copies: the stores below could alias the job and the pass.
+    const float* in[4];
+    float* out[4];
+    const float* d[4];
+    for (int p = 0; p < 4; ++p)
     {
-        V state = Ops::load (pass.start + i);
+        in[p] = job.in[p] + job.offset;
+        out[p] = job.out[p] + job.offset;
+        d[p] = pass.d[p];
+    }
+    const float* start = pass.start;
+    const int count = pass.count;
+
+    for (int i = 0; i < count; i += w)
+    {
+        V state = Ops::load (start + i);
         for (int p = 0; p < 4; ++p)
         {
-            const V dp = Ops::load (pass.d[p] + i);
+            const V dp = Ops::load (d[p] + i);
             const V lp = Ops::madd (Gv, Ops::sub (dp, state), state);
-            Ops::store (job.out[p] + job.offset + i, Ops::add (Ops::load (job.in[p] + job.offset + i), Ops::sub (dp, lp)));
+            Ops::store (out[p] + i, Ops::add (Ops::load (in[p] + i), Ops::sub (dp, lp)));
             state = Ops::madd (bv, Ops::sub (dp, state), state);
         }
     }
