@@ -1,4 +1,5 @@
 #include "GuardedXml.h"
+#include "StrictUtf8.h"
 
 #include <cstring>
 #include <limits>
@@ -58,7 +59,7 @@ juce::String decodeUtf8 (const void* data, size_t numBytes)
 
     if (numBytes == 0 || numBytes > static_cast<size_t> (std::numeric_limits<int>::max())
         || std::memchr (bytes, 0, numBytes) != nullptr
-        || ! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (numBytes)))
+        || ! isStrictUtf8 (bytes, numBytes))
         return {};
 
     return juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));

@@ -50,6 +50,10 @@ TEST_F (PresetFileSafety, RefusesFilesThatAreNotSafePresetDocuments)
         { "binary", randomBytes (4096) },
         { "zero byte inside", [] { auto b = bytesOf (wrapped (goodBody)); static_cast<char*> (b.getData())[60] = 0; return b; }() },
         { "invalid utf-8", [] { auto b = bytesOf (wrapped (goodBody)); static_cast<unsigned char*> (b.getData())[20] = 0xff; return b; }() },
+        { "overlong utf-8", [] {
+              // C0 B1 is an overlong "1": JUCE alone would read the version as "1.0".
+              const auto s = "<?xml version=\"\xc0\xb1.0\"?>" + wrapped (goodBody).fromFirstOccurrenceOf ("?>", false, false).toStdString();
+              return juce::MemoryBlock (s.data(), s.size()); }() },
         { "truncated", bytesOf (good.substring (0, good.length() / 2)) },
         { "unclosed root", bytesOf (good.upToLastOccurrenceOf ("</ZEMPRESET>", false, false)) },
         { "plain text", bytesOf ("press = 5\nmix = 5\n") },

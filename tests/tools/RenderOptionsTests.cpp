@@ -1,10 +1,12 @@
 #if defined(ZEM_RENDER_EXE)
 
+#include "presets/StrictUtf8.h"
 #include "render/RenderOptions.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 using namespace render;
 
@@ -145,6 +147,25 @@ TEST (RenderOptions, NumbersAreStrict)
     for (const char* bad : { "", "+1", "-1", "0", "65537", "4294967297", "99999999999", "18446744073709551617",
                              "99999999999999999999999999999999999999" })
         EXPECT_FALSE (parseInteger (bad, 1, 65536).has_value()) << bad;
+}
+
+// Arguments are bytes: text only when they are UTF-8 in its strict form,
+// else one character per byte, so nothing reads differently from its bytes.
+TEST (RenderOptions, ArgumentsFromBytes)
+{
+    const std::string minusThreePointFive = "\xe2\x88\x92" "3.5";
+    const auto minus = argumentFromBytes (minusThreePointFive.data(), minusThreePointFive.size());
+    EXPECT_EQ (minus.length(), 4);
+    EXPECT_EQ (parseNumber (minus), -3.5);
+
+    // An overlong "1" and an overlong "-1" are not numbers.
+    for (const std::string& overlong : { std::string ("\xc0\xb1"), std::string ("\xc0\xad\xc0\xb1") })
+    {
+        const auto text = argumentFromBytes (overlong.data(), overlong.size());
+        EXPECT_EQ (text.length(), (int) overlong.size());
+        EXPECT_FALSE (parseNumber (text).has_value());
+        EXPECT_TRUE (isStrictUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
 }
 
 TEST (RenderOptions, HelpListsTheExitCodes)

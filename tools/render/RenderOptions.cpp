@@ -3,6 +3,7 @@
 #include "ExitCodes.h"
 
 #include "presets/NumberText.h"
+#include "presets/StrictUtf8.h"
 
 #include <cmath>
 #include <limits>
@@ -67,8 +68,7 @@ bool setOnce (juce::String& field, bool& seen, const juce::String& value)
 
 juce::String argumentFromBytes (const char* bytes, size_t numBytes)
 {
-    if (numBytes <= static_cast<size_t> (std::numeric_limits<int>::max())
-        && juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (numBytes)))
+    if (numBytes <= static_cast<size_t> (std::numeric_limits<int>::max()) && isStrictUtf8 (bytes, numBytes))
         return juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));
 
     juce::String text;
