@@ -8,13 +8,33 @@ namespace GuardedXml
 {
 namespace
 {
+// From just after an '&'. JUCE's parser steps past the end of the text when a
+// hexadecimal character reference runs into it; XML closes every one with ';'.
+bool hexReferenceIsClosed (juce::CharPointer_UTF8 p)
+{
+    if (*p != '#')
+        return true;
+    ++p;
+    if (*p != 'x' && *p != 'X')
+        return true;
+    ++p;
+    while (juce::CharacterFunctions::getHexDigitValue (*p) >= 0)
+        ++p;
+    return *p == ';';
+}
+
 bool isAcceptable (const juce::String& text)
 {
     int tags = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
-        if (p.getAndAdvance() != '<')
+        const auto c = p.getAndAdvance();
+
+        if (c == '&' && ! hexReferenceIsClosed (p))
+            return false;
+
+        if (c != '<')
             continue;
 
         if (++tags > maxTags)

@@ -15,7 +15,8 @@ inline constexpr int maxTags = 256;
 
 // Returns the document element, or nullptr when the text is not XML, holds a
 // DTD or any other "<!" construct than a comment or CDATA, a processing
-// instruction after the first tag, or more tags than maxTags.
+// instruction after the first tag, a hexadecimal character reference without
+// its closing ';', or more tags than maxTags.
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
 // Decodes UTF-8 bytes (a leading byte-order mark is dropped); empty when the

@@ -194,3 +194,14 @@ TEST (GuardedXml, BoundsTagsAndRefusesDtds)
     EXPECT_EQ (GuardedXml::parse ("<a><!ELEMENT x></a>"), nullptr);
     EXPECT_EQ (GuardedXml::parse (""), nullptr);
 }
+
+TEST (GuardedXml, RefusesHexadecimalReferencesLeftOpen)
+{
+    const auto closed = GuardedXml::parse ("<a b=\"&#x41;&#X42;&#65;\">&#x43;</a>");
+    ASSERT_NE (closed, nullptr);
+    EXPECT_EQ (closed->getStringAttribute ("b"), "ABA");
+    EXPECT_EQ (closed->getAllSubText(), "C");
+
+    for (const char* open : { "<a>&#x43", "<a>&#x", "<a>&#X4", "<a b=\"&#x41\"/>", "<a>&#x43 </a>", "<a><b/>&#x4g;</a>" })
+        EXPECT_EQ (GuardedXml::parse (open), nullptr) << open;
+}
