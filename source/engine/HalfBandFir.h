@@ -17,7 +17,21 @@ struct HalfBandBranch
     float centreCoefficient = 0.0f;
 };
 
-using BranchRunner = void (*) (const HalfBandBranch&, std::ptrdiff_t offset, float* out, int count) noexcept;
+// Branches run in order, each over every channel before the next; the
+// second channel's pointers, taps and output alike, are the first's moved
+// on by channelStride. One call per stage of a block, not one per branch.
+struct BranchPass
+{
+    static constexpr int maxBranches = 3;
+
+    const HalfBandBranch* branch[maxBranches] {};
+    float* out[maxBranches] {};
+    int branches = 0;
+    int channels = 1;
+    std::ptrdiff_t channelStride = 0;
+};
+
+using BranchRunner = void (*) (const BranchPass&, std::ptrdiff_t offset, int count) noexcept;
 
 // Computes out[i] for i in [0, count), where count is rounded up to a whole
 // number of chunks, from the branch's taps moved on by `offset` samples; Ops
@@ -57,6 +71,89 @@ inline void runHalfBandBranch (const HalfBandBranch& branch, std::ptrdiff_t offs
         Ops::store (out + i + w, acc1);
         Ops::store (out + i + 2 * w, acc2);
         Ops::store (out + i + 3 * w, acc3);
+    }
+}
+
+// Two channels at once: they share each tap's coefficient and pointers, the
+// second reading `stride` samples further on. Each sum runs as in the one above.
+template <typename Ops>
+inline void runHalfBandBranchPair (const HalfBandBranch& branch, std::ptrdiff_t offset, std::ptrdiff_t stride,
+                                   float* out, int count) noexcept
+{
+    using V = typename Ops::V;
+    constexpr int w = Ops::width;
+
+    for (int i = 0; i < count; i += 4 * w)
+    {
+        V a0 = Ops::zero(), a1 = Ops::zero(), a2 = Ops::zero(), a3 = Ops::zero();
+        V b0 = Ops::zero(), b1 = Ops::zero(), b2 = Ops::zero(), b3 = Ops::zero();
+
+        for (int t = 0; t < branch.taps; ++t)
+        {
+            const V c = Ops::set1 (branch.coefficient[t]);
+            const float* p = branch.older[t] + offset + i;
+            const float* q = branch.newer[t] + offset + i;
+            a0 = Ops::madd (Ops::add (Ops::load (p), Ops::load (q)), c, a0);
+            a1 = Ops::madd (Ops::add (Ops::load (p + w), Ops::load (q + w)), c, a1);
+            a2 = Ops::madd (Ops::add (Ops::load (p + 2 * w), Ops::load (q + 2 * w)), c, a2);
+            a3 = Ops::madd (Ops::add (Ops::load (p + 3 * w), Ops::load (q + 3 * w)), c, a3);
+            p += stride;
+            q += stride;
+            b0 = Ops::madd (Ops::add (Ops::load (p), Ops::load (q)), c, b0);
+            b1 = Ops::madd (Ops::add (Ops::load (p + w), Ops::load (q + w)), c, b1);
+            b2 = Ops::madd (Ops::add (Ops::load (p + 2 * w), Ops::load (q + 2 * w)), c, b2);
+            b3 = Ops::madd (Ops::add (Ops::load (p + 3 * w), Ops::load (q + 3 * w)), c, b3);
+        }
+
+        if (branch.centre != nullptr)
+        {
+            const V c = Ops::set1 (branch.centreCoefficient);
+            const float* m = branch.centre + offset + i;
+            a0 = Ops::madd (Ops::load (m), c, a0);
+            a1 = Ops::madd (Ops::load (m + w), c, a1);
+            a2 = Ops::madd (Ops::load (m + 2 * w), c, a2);
+            a3 = Ops::madd (Ops::load (m + 3 * w), c, a3);
+            m += stride;
+            b0 = Ops::madd (Ops::load (m), c, b0);
+            b1 = Ops::madd (Ops::load (m + w), c, b1);
+            b2 = Ops::madd (Ops::load (m + 2 * w), c, b2);
+            b3 = Ops::madd (Ops::load (m + 3 * w), c, b3);
+        }
+
+        float* o = out + i;
+        Ops::store (o, a0);
+        Ops::store (o + w, a1);
+        Ops::store (o + 2 * w, a2);
+        Ops::store (o + 3 * w, a3);
+        o += stride;
+        Ops::store (o, b0);
+        Ops::store (o + w, b1);
+        Ops::store (o + 2 * w, b2);
+        Ops::store (o + 3 * w, b3);
+    }
+}
+
+template <typename Ops>
+inline void runBranchPass (const BranchPass& pass, std::ptrdiff_t offset, int count) noexcept
+{
+    // Locals: the stores could alias the pass.
+    const int branches = pass.branches;
+    const std::ptrdiff_t stride = pass.channelStride;
+    const bool stereo = pass.channels > 1;
+    const HalfBandBranch* branch[BranchPass::maxBranches];
+    float* out[BranchPass::maxBranches];
+    for (int b = 0; b < BranchPass::maxBranches; ++b)
+    {
+        branch[b] = pass.branch[b];
+        out[b] = pass.out[b];
+    }
+
+    for (int b = 0; b < branches; ++b)
+    {
+        if (stereo)
+            runHalfBandBranchPair<Ops> (*branch[b], offset, stride, out[b], count);
+        else
+            runHalfBandBranch<Ops> (*branch[b], offset, out[b], count);
     }
 }
 

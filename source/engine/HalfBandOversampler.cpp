@@ -132,8 +132,9 @@ void HalfBandOversampler::prepare (int maxBlockSize)
     const auto misalignment = (reinterpret_cast<std::uintptr_t> (storage.data()) / sizeof (float)) % 16;
     size_t offset = misalignment == 0 ? 0 : 16 - misalignment;
 
-    for (auto& ch : channels)
+    for (size_t c = 0; c < channels.size(); ++c)
     {
+        auto& ch = channels[c];
         float* plane[numPlanes] {};
         for (int id = 0; id < numPlanes; ++id)
         {
@@ -158,13 +159,6 @@ void HalfBandOversampler::prepare (int maxBlockSize)
             b.centreCoefficient = 0.5f;
         };
 
-        build (plans[0], ch.stage1Up);
-        build (plans[1], ch.stage2UpEven);
-        build (plans[2], ch.stage2UpOdd);
-        build (plans[3], ch.stage2DownEven);
-        build (plans[4], ch.stage2DownOdd);
-        build (plans[5], ch.stage1Down);
-
         ch.input = plane[inputPlane];
         ch.evenUp2 = plane[evenUp2Plane];
         ch.upFir = { plane[upFir0Plane], plane[upFir2Plane] };
@@ -173,7 +167,22 @@ void HalfBandOversampler::prepare (int maxBlockSize)
         ch.evenDown2 = plane[evenDown2Plane];
         ch.oddDown2 = plane[oddDown2Plane];
         ch.output = plane[outputPlane];
+
+        if (c == 0)
+        {
+            build (plans[0], stage1Up);
+            build (plans[1], stage2UpEven);
+            build (plans[2], stage2UpOdd);
+            build (plans[3], stage2DownEven);
+            build (plans[4], stage2DownOdd);
+            build (plans[5], stage1Down);
+        }
     }
+
+    const auto channelStride = channels[1].input - channels[0].input;
+    jassert (channels[1].output - channels[0].output == channelStride);
+    upPass = { { &stage1Up, &stage2UpEven, &stage2UpOdd }, {}, 3, 1, channelStride };
+    downPass = { { &stage2DownEven, &stage2DownOdd, &stage1Down }, {}, 3, 1, channelStride };
 
     reset();
 }
@@ -187,34 +196,28 @@ void HalfBandOversampler::reset() noexcept
 void HalfBandOversampler::setBranchRunner (BranchRunner runner, int newChunk) noexcept
 {
     jassert (newChunk > 0 && (newChunk & (newChunk - 1)) == 0);
-    runBranch = runner;
+    runBranches = runner;
     chunk = newChunk;
 }
 
 void HalfBandOversampler::up (int numChannels, int samples) noexcept
 {
-    const int count = roundUp (samples, chunk);
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto& ch = channels[(size_t) c];
-        runBranch (ch.stage1Up, position, ch.evenUp2 + position, count);
-        runBranch (ch.stage2UpEven, position, ch.upFir[0] + position, count);
-        runBranch (ch.stage2UpOdd, position, ch.upFir[1] + position, count);
-    }
+    const auto& ch = channels[0];
+    upPass.out[0] = ch.evenUp2 + position;
+    upPass.out[1] = ch.upFir[0] + position;
+    upPass.out[2] = ch.upFir[1] + position;
+    upPass.channels = numChannels;
+    runBranches (upPass, position, roundUp (samples, chunk));
 }
 
 void HalfBandOversampler::down (int numChannels, int samples) noexcept
 {
-    const int count = roundUp (samples, chunk);
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto& ch = channels[(size_t) c];
-        runBranch (ch.stage2DownEven, position, ch.evenDown2 + position, count);
-        runBranch (ch.stage2DownOdd, position, ch.oddDown2 + position, count);
-        runBranch (ch.stage1Down, position, ch.output, count);
-    }
+    const auto& ch = channels[0];
+    downPass.out[0] = ch.evenDown2 + position;
+    downPass.out[1] = ch.oddDown2 + position;
+    downPass.out[2] = ch.output;
+    downPass.channels = numChannels;
+    runBranches (downPass, position, roundUp (samples, chunk));
 
     advance (samples);
 }

@@ -60,13 +60,15 @@ private:
         float* oddDown2 = nullptr;
         float* output = nullptr;
         std::array<float*, 2> upFir {};         // phases 0 and 2 of the 4x signal
-        HalfBandBranch stage1Up, stage2UpEven, stage2UpOdd, stage2DownEven, stage2DownOdd, stage1Down;
         std::array<Plane, 8> planes {};         // the planes whose tails are kept
     };
 
     std::vector<float> storage;
     std::array<Channel, maxChannels> channels;
-    BranchRunner runBranch = runHalfBandBranch<ScalarOps>;
+    // The first channel's; every channel's planes lie channelStride after the one before.
+    HalfBandBranch stage1Up, stage2UpEven, stage2UpOdd, stage2DownEven, stage2DownOdd, stage1Down;
+    BranchPass upPass, downPass;
+    BranchRunner runBranches = runBranchPass<ScalarOps>;
     int chunk = 1;
     int maxBlock = 0;
     int position = 0;       // where this block starts along every plane but the output

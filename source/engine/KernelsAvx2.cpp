@@ -64,7 +64,7 @@ struct Avx2QuadOps : Sse2Ops
     static V select (V mask, V a, V b) noexcept { return _mm_blendv_ps (b, a, mask); }
 };
 
-constexpr VectorKernels kernels { runHalfBandBranch<Avx2Ops>,
+constexpr VectorKernels kernels { runBranchPass<Avx2Ops>,
                                    4 * Avx2Ops::width,
                                    kernelbodies::warmth<Avx2Ops>,
                                    kernelbodies::targetReduction<Avx2Ops>,

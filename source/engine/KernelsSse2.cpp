@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr VectorKernels kernels { runHalfBandBranch<Sse2Ops>,
+constexpr VectorKernels kernels { runBranchPass<Sse2Ops>,
                                    4 * Sse2Ops::width,
                                    kernelbodies::warmth<Sse2Ops>,
                                    kernelbodies::targetReduction<Sse2Ops>,

@@ -152,7 +152,7 @@ bool plainOutput (const OutputJob& job) noexcept
     return nonFinite == 0.0f;
 }
 
-constexpr VectorKernels plain { runHalfBandBranch<ScalarOps>, 4, plainWarmth, plainTargetReduction, plainReductionGain,
+constexpr VectorKernels plain { runBranchPass<ScalarOps>, 4, plainWarmth, plainTargetReduction, plainReductionGain,
                                 plainSideChain, plainEnvelopes, plainTone, plainOutput };
 
 bool cpuHasAvx2() noexcept
