@@ -244,7 +244,7 @@ void BM_StageWarmth (benchmark::State& state)
             }
             job.samples = block;
             job.k0 = job.k1 = amount;
-            job.dcCoefficient = dc[(size_t) c].G;
+            job.fold = makeWarmthFold (dc[(size_t) c].G);
             job.dcState = &dc[(size_t) c].s;
             job.scratch = scratch.data() + c * warmthScratchLength (block);
         }

@@ -126,7 +126,7 @@ inline void copyFloats (float* dst, const float* src, int n) noexcept
 // oversampled steps per base-rate sample fold into one, s4 = s - e4 s + U,
 // where 1 - e_k = (1 - b)^k, so the serial chain runs at the base rate and
 // everything else in vectors. The e_k are formed in double: 1 - b itself
-// would lose most of b's digits in single precision.
+// would lose most of b's digits in single precision (makeWarmthFold).
 template <typename Ops>
 struct WarmthPass
 {
@@ -138,17 +138,15 @@ struct WarmthPass
     float* start = nullptr;
 };
 
-// The shaped differences d and their fold U for one channel; a silent
-// channel at zero warmth is copied through instead.
+// Where one channel's differences, fold and states go; a silent channel at
+// zero warmth is copied through instead and needs none.
 template <typename Ops>
-inline WarmthPass<Ops> warmthShape (const WarmthJob& job) noexcept
+inline WarmthPass<Ops> warmthPassFor (const WarmthJob& job) noexcept
 {
-    using V = typename Ops::V;
     constexpr int w = Ops::width;
     const int n = job.samples;
     WarmthPass<Ops> pass;
     pass.count = (n + w - 1) & -w;
-    const int count = pass.count;
 
     if (job.k0 <= warmthThreshold && job.k1 <= warmthThreshold && *job.dcState == 0.0f)
     {
@@ -158,49 +156,87 @@ inline WarmthPass<Ops> warmthShape (const WarmthJob& job) noexcept
         return pass;
     }
 
-    const float G = job.dcCoefficient;
-    const float b = 2.0f * G;
-    const double keep = 1.0 - (double) b;
-    const float e1 = b;
-    const float e2 = (float) (1.0 - keep * keep);
-    const float e3 = (float) (1.0 - keep * keep * keep);
-    pass.e4 = (float) (1.0 - (keep * keep) * (keep * keep));
-    const int stride = count + w;
-    float** d = pass.d;
+    pass.e4 = job.fold.e4;
+    const int stride = pass.count + w;
     for (int p = 0; p < 4; ++p)
-        d[p] = job.scratch + p * stride;
+        pass.d[p] = job.scratch + p * stride;
     pass.folded = job.scratch + 4 * stride;
     pass.start = job.scratch + 5 * stride;
+    return pass;
+}
+
+// One channel's side of the shaping loop: its inputs, and where its
+// differences and their fold go, held locally because the stores could alias the job.
+template <typename Ops>
+struct WarmthShapeLane
+{
+    using V = typename Ops::V;
 
     const float* in[4];
-    for (int p = 0; p < 4; ++p)
-        in[p] = job.in[p] + job.offset;
+    float* d[4];
+    float* folded;
+    V b, e1, e2, e3;
 
-    // The four phases' differences and their fold, one base-rate step of w samples at a time.
-    const V bv = Ops::set1 (b);
-    const V e1v = Ops::set1 (e1), e2v = Ops::set1 (e2), e3v = Ops::set1 (e3);
-    auto fold = [&] (int i, V d0, V d1, V d2, V d3)
+    WarmthShapeLane (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
+        : b (Ops::set1 (job.fold.b)), e1 (Ops::set1 (job.fold.e1)), e2 (Ops::set1 (job.fold.e2)), e3 (Ops::set1 (job.fold.e3))
+    {
+        for (int p = 0; p < 4; ++p)
+        {
+            in[p] = job.in[p] + job.offset;
+            d[p] = pass.d[p];
+        }
+        folded = pass.folded;
+    }
+
+    V input (int p, int i) const noexcept { return Ops::load (in[p] + i); }
+
+    void fold (int i, V d0, V d1, V d2, V d3) const noexcept
     {
         Ops::store (d[0] + i, d0);
         Ops::store (d[1] + i, d1);
         Ops::store (d[2] + i, d2);
         Ops::store (d[3] + i, d3);
         const V sum = Ops::add (Ops::add (d0, d1), Ops::add (d2, d3));
-        const V decay = Ops::madd (e3v, d0, Ops::madd (e2v, d1, Ops::mul (e1v, d2)));
-        Ops::store (pass.folded + i, Ops::mul (bv, Ops::sub (sum, decay)));
-    };
+        const V decay = Ops::madd (e3, d0, Ops::madd (e2, d1, Ops::mul (e1, d2)));
+        Ops::store (folded + i, Ops::mul (b, Ops::sub (sum, decay)));
+    }
+};
+
+// The shaped differences d and their fold U, one base-rate step of w samples
+// at a time. With `pair`, a second channel at the same amount and length
+// shares the loop, the curve and its constants; each channel's arithmetic is
+// that of a call on its own.
+template <typename Ops, bool pair>
+inline void warmthShape (const WarmthJob& job, const WarmthPass<Ops>& pass,
+                         const WarmthJob& second, const WarmthPass<Ops>& secondPass) noexcept
+{
+    using V = typename Ops::V;
+    constexpr int w = Ops::width;
+    const int n = job.samples;
+    const int count = pass.count;
+    const WarmthShapeLane<Ops> a (job, pass);
+    const WarmthShapeLane<Ops> b (second, pair ? secondPass : pass);
 
     if (job.k0 <= warmthThreshold && job.k1 <= warmthThreshold)
     {
         for (int i = 0; i < count; i += w)
-            fold (i, Ops::zero(), Ops::zero(), Ops::zero(), Ops::zero());
+        {
+            a.fold (i, Ops::zero(), Ops::zero(), Ops::zero(), Ops::zero());
+            if constexpr (pair)
+                b.fold (i, Ops::zero(), Ops::zero(), Ops::zero(), Ops::zero());
+        }
     }
     else if (job.k1 - job.k0 == 0.0f)
     {
         const auto curve = WarmthCurve<Ops>::at (Ops::set1 (job.k0));
         for (int i = 0; i < count; i += w)
-            fold (i, curve.difference (Ops::load (in[0] + i)), curve.difference (Ops::load (in[1] + i)),
-                  curve.difference (Ops::load (in[2] + i)), curve.difference (Ops::load (in[3] + i)));
+        {
+            a.fold (i, curve.difference (a.input (0, i)), curve.difference (a.input (1, i)),
+                    curve.difference (a.input (2, i)), curve.difference (a.input (3, i)));
+            if constexpr (pair)
+                b.fold (i, curve.difference (b.input (0, i)), curve.difference (b.input (1, i)),
+                        curve.difference (b.input (2, i)), curve.difference (b.input (3, i)));
+        }
     }
     else
     {
@@ -212,118 +248,141 @@ inline WarmthPass<Ops> warmthShape (const WarmthJob& job) noexcept
         V m[4];
         for (int p = 0; p < 4; ++p)
             m[p] = Ops::add (Ops::mul (Ops::iota(), Ops::set1 (4.0f)), Ops::set1 ((float) p));
-        auto at = [&] (int p, int i)
+        auto curveAt = [&] (int p)
         {
             const V K = Ops::add (k0, Ops::div (Ops::mul (m[p], spanV), length));
             m[p] = Ops::add (m[p], step);
-            return WarmthCurve<Ops>::at (K).difference (Ops::load (in[p] + i));
+            return WarmthCurve<Ops>::at (K);
         };
         for (int i = 0; i < count; i += w)
         {
-            const V d0 = at (0, i), d1 = at (1, i), d2 = at (2, i), d3 = at (3, i);
-            fold (i, d0, d1, d2, d3);
+            const auto c0 = curveAt (0), c1 = curveAt (1), c2 = curveAt (2), c3 = curveAt (3);
+            a.fold (i, c0.difference (a.input (0, i)), c1.difference (a.input (1, i)),
+                    c2.difference (a.input (2, i)), c3.difference (a.input (3, i)));
+            if constexpr (pair)
+                b.fold (i, c0.difference (b.input (0, i)), c1.difference (b.input (1, i)),
+                        c2.difference (b.input (2, i)), c3.difference (b.input (3, i)));
         }
     }
-    return pass;
 }
 
 // The state at every base-rate sample; the padding after n starts at zero.
-template <typename Ops>
-inline void warmthChain (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
+// A pair's serial chains run side by side, so each hides the other's latency.
+template <bool pair, typename Pass>
+inline void warmthChain (const WarmthJob& job, const Pass& pass, const WarmthJob& second, const Pass& secondPass) noexcept
 {
-    float s = *job.dcState;
+    float sa = *job.dcState, sb = pair ? *second.dcState : 0.0f;
     for (int i = 0; i < job.samples; ++i)
     {
-        pass.start[i] = s;
-        s += pass.folded[i] - pass.e4 * s;
+        pass.start[i] = sa;
+        sa += pass.folded[i] - pass.e4 * sa;
+        if constexpr (pair)
+        {
+            secondPass.start[i] = sb;
+            sb += secondPass.folded[i] - secondPass.e4 * sb;
+        }
     }
     for (int i = job.samples; i < pass.count; ++i)
+    {
         pass.start[i] = 0.0f;
-    *job.dcState = s;
+        if constexpr (pair)
+            secondPass.start[i] = 0.0f;
+    }
+    *job.dcState = sa;
+    if constexpr (pair)
+        *second.dcState = sb;
 }
 
+// One channel's side of the output loop, held locally as above.
 template <typename Ops>
-inline void warmthOutput (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
+struct WarmthOutputLane
 {
     using V = typename Ops::V;
-    constexpr int w = Ops::width;
-    const float G = job.dcCoefficient;
-    const V bv = Ops::set1 (2.0f * G), Gv = Ops::set1 (G);
 
-    // Local copies: the stores below could alias the job and the pass.
     const float* in[4];
     float* out[4];
     const float* d[4];
-    for (int p = 0; p < 4; ++p)
-    {
-        in[p] = job.in[p] + job.offset;
-        out[p] = job.out[p] + job.offset;
-        d[p] = pass.d[p];
-    }
-    const float* start = pass.start;
-    const int count = pass.count;
+    const float* start;
+    V b, G;
 
-    for (int i = 0; i < count; i += w)
+    WarmthOutputLane (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
+        : start (pass.start), b (Ops::set1 (job.fold.b)), G (Ops::set1 (job.fold.G))
+    {
+        for (int p = 0; p < 4; ++p)
+        {
+            in[p] = job.in[p] + job.offset;
+            out[p] = job.out[p] + job.offset;
+            d[p] = pass.d[p];
+        }
+    }
+
+    void step (int i) const noexcept
     {
         V state = Ops::load (start + i);
         for (int p = 0; p < 4; ++p)
         {
             const V dp = Ops::load (d[p] + i);
-            const V lp = Ops::madd (Gv, Ops::sub (dp, state), state);
+            const V lp = Ops::madd (G, Ops::sub (dp, state), state);
             Ops::store (out[p] + i, Ops::add (Ops::load (in[p] + i), Ops::sub (dp, lp)));
-            state = Ops::madd (bv, Ops::sub (dp, state), state);
+            state = Ops::madd (b, Ops::sub (dp, state), state);
         }
+    }
+};
+
+template <typename Ops, bool pair>
+inline void warmthOutput (const WarmthJob& job, const WarmthPass<Ops>& pass,
+                          const WarmthJob& second, const WarmthPass<Ops>& secondPass) noexcept
+{
+    constexpr int w = Ops::width;
+    const WarmthOutputLane<Ops> a (job, pass);
+    const WarmthOutputLane<Ops> b (second, pair ? secondPass : pass);
+    const int count = pass.count;
+
+    for (int i = 0; i < count; i += w)
+    {
+        a.step (i);
+        if constexpr (pair)
+            b.step (i);
     }
 }
 
-// Up to two channels. Their serial chains run side by side in one loop, so
-// each hides the other's latency; each channel's arithmetic is unchanged.
+template <typename Ops>
+inline void warmthChannel (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
+{
+    warmthShape<Ops, false> (job, pass, job, pass);
+    warmthChain<false> (job, pass, job, pass);
+    warmthOutput<Ops, false> (job, pass, job, pass);
+}
+
+// Up to two channels at a time; two at the same amount and length, as the
+// engine runs them, share every loop.
 template <typename Ops>
 inline void warmth (const WarmthJob* jobs, int count) noexcept
 {
     for (int first = 0; first < count; first += 2)
     {
         const WarmthJob& a = jobs[first];
-        const auto passA = warmthShape<Ops> (a);
+        const auto passA = warmthPassFor<Ops> (a);
 
         if (first + 1 < count)
         {
             const WarmthJob& b = jobs[first + 1];
-            const auto passB = warmthShape<Ops> (b);
+            const auto passB = warmthPassFor<Ops> (b);
 
-            if (! passA.passedThrough && ! passB.passedThrough && a.samples == b.samples)
+            if (! passA.passedThrough && ! passB.passedThrough && a.samples == b.samples && a.k0 == b.k0 && a.k1 == b.k1)
             {
-                float sa = *a.dcState, sb = *b.dcState;
-                for (int i = 0; i < a.samples; ++i)
-                {
-                    passA.start[i] = sa;
-                    passB.start[i] = sb;
-                    sa += passA.folded[i] - passA.e4 * sa;
-                    sb += passB.folded[i] - passB.e4 * sb;
-                }
-                for (int i = a.samples; i < passA.count; ++i)
-                    passA.start[i] = passB.start[i] = 0.0f;
-                *a.dcState = sa;
-                *b.dcState = sb;
-            }
-            else
-            {
-                if (! passA.passedThrough)
-                    warmthChain<Ops> (a, passA);
-                if (! passB.passedThrough)
-                    warmthChain<Ops> (b, passB);
+                warmthShape<Ops, true> (a, passA, b, passB);
+                warmthChain<true> (a, passA, b, passB);
+                warmthOutput<Ops, true> (a, passA, b, passB);
+                continue;
             }
 
             if (! passB.passedThrough)
-                warmthOutput<Ops> (b, passB);
-        }
-        else if (! passA.passedThrough)
-        {
-            warmthChain<Ops> (a, passA);
+                warmthChannel<Ops> (b, passB);
         }
 
         if (! passA.passedThrough)
-            warmthOutput<Ops> (a, passA);
+            warmthChannel<Ops> (a, passA);
     }
 }
 

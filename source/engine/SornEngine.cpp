@@ -153,7 +153,7 @@ void SornEngine::makeJobs() noexcept
             job.in[p] = oversampler.upPhase (c, p) - position;
             job.out[p] = oversampler.targetPhase (c, p) - position;
         }
-        job.dcCoefficient = dcBlocker[i].G;
+        job.fold = makeWarmthFold (dcBlocker[i].G);
         job.dcState = &dcBlocker[i].s;
         job.scratch = rows.warmth + c * warmthScratchLength (maxBlockSize);
     }

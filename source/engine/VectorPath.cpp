@@ -12,7 +12,7 @@ namespace
 void plainWarmthChannel (const WarmthJob& job) noexcept
 {
     OnePoleLowPass dc;
-    dc.G = job.dcCoefficient;
+    dc.G = job.fold.G;
     dc.s = *job.dcState;
     const int n = job.samples;
     const int M = 4 * n;
@@ -201,6 +201,15 @@ SideChainLanes makeSideChainLanes (const SvfHighPass* highPass, const SvfHighPas
 }
 
 // Formed in double: 1 - b in single precision would lose most of b's digits.
+WarmthFold makeWarmthFold (float G) noexcept
+{
+    const float b = 2.0f * G;
+    const double keep = 1.0 - (double) b;
+    return { G, b, b, (float) (1.0 - keep * keep), (float) (1.0 - keep * keep * keep),
+             (float) (1.0 - (keep * keep) * (keep * keep)) };
+}
+
+// Formed in double, as above.
 ToneLanes makeToneLanes (const OnePoleLowPass& filter) noexcept
 {
     const double b = 2.0 * (double) filter.G, c = 1.0 - b;

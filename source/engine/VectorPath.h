@@ -18,6 +18,16 @@ enum class VectorPath
     avx2,
 };
 
+// The warmth stage's 8 Hz one-pole: its G, b = 2G, and e_k = 1 - (1 - b)^k,
+// which fold k of its oversampled steps into one (see the warmth kernel).
+// They change only with the filter's design.
+struct WarmthFold
+{
+    float G, b, e1, e2, e3, e4;
+};
+
+WarmthFold makeWarmthFold (float G) noexcept;
+
 // The warmth stage on one channel's four phases of the 4x signal.
 struct WarmthJob
 {
@@ -25,7 +35,7 @@ struct WarmthJob
     float* out[4];
     int samples;          // base-rate samples: 4 x samples oversampled ones
     float k0, k1;         // warmth at the start and end of the block
-    float dcCoefficient;  // G of the 8 Hz one-pole low-pass
+    WarmthFold fold;      // of the 8 Hz one-pole low-pass
     float* dcState;
     float* scratch;       // room for warmthScratchLength (samples)
     std::ptrdiff_t offset = 0; // added to every in and out pointer: where the block starts along them

@@ -58,7 +58,7 @@ WarmthRun runWarmth (const ::VectorKernels& k, const std::vector<float>& x, int 
         // The amount glides from `from` to `to` over the whole signal, block by block.
         const float k0 = from + (to - from) * (float) start / (float) length;
         const float k1 = from + (to - from) * (float) (start + n) / (float) length;
-        WarmthJob job { { in[0], in[1], in[2], in[3] }, { out[0], out[1], out[2], out[3] }, n, k0, k1, dc.G, &run.state, scratch.data() };
+        WarmthJob job { { in[0], in[1], in[2], in[3] }, { out[0], out[1], out[2], out[3] }, n, k0, k1, makeWarmthFold (dc.G), &run.state, scratch.data() };
         k.warmth (&job, 1);
 
         for (int i = 0; i < n; ++i)
@@ -108,6 +108,8 @@ TEST_P (KernelPaths, WarmthOfTwoChannelsAtOnceEqualsEachOnItsOwn)
     };
     const std::pair<Channel, Channel> cases[] = {
         { { 0.3f, 0.3f, 0.0f }, { 0.3f, 0.3f, 0.01f } },
+        { { 0.1f, 0.6f, 0.01f }, { 0.1f, 0.6f, -0.02f } },  // one gliding amount, as the engine runs them
+        { { 0.0f, 0.0f, 0.04f }, { 0.0f, 0.0f, -0.02f } },  // both tails decaying at zero warmth
         { { 0.0f, 1.0f, 0.02f }, { 1.0f, 0.2f, -0.03f } },
         { { 0.0f, 0.0f, 0.0f }, { 0.5f, 0.5f, 0.0f } },   // the first passes through
         { { 0.0f, 0.0f, 0.04f }, { 0.0f, 0.0f, 0.0f } },  // the second passes through
@@ -132,7 +134,7 @@ TEST_P (KernelPaths, WarmthOfTwoChannelsAtOnceEqualsEachOnItsOwn)
             for (int c = 0; c < 2; ++c)
             {
                 jobs[c] = WarmthJob { { in[c][0], in[c][1], in[c][2], in[c][3] }, { out[c][0], out[c][1], out[c][2], out[c][3] },
-                                      n, channel[c].k0, channel[c].k1, 0.000131f, &states[c],
+                                      n, channel[c].k0, channel[c].k1, makeWarmthFold (0.000131f), &states[c],
                                       scratch.data() + c * warmthScratchLength (n) };
             }
             if (together)
@@ -169,7 +171,7 @@ TEST_P (KernelPaths, WarmthCurveValuesHold)
             in[p][0] = c.x;
         std::vector<float> scratch ((size_t) warmthScratchLength (1));
         float state = 0.0f;
-        WarmthJob job { { in[0], in[1], in[2], in[3] }, { out[0], out[1], out[2], out[3] }, 1, c.K, c.K, 0.0f, &state, scratch.data() };
+        WarmthJob job { { in[0], in[1], in[2], in[3] }, { out[0], out[1], out[2], out[3] }, 1, c.K, c.K, makeWarmthFold (0.0f), &state, scratch.data() };
         kernels().warmth (&job, 1);
         EXPECT_NEAR (out[0][0], c.shaped, 5e-4f) << c.K << " " << c.x;
         EXPECT_NEAR (out[0][0], warmthCurve (c.x, c.K), 2e-7f) << c.K << " " << c.x;
