@@ -269,6 +269,67 @@ TEST_P (KernelPaths, SideChainMatchesThePlainLoop)
     }
 }
 
+// Two channels in one tone call give each exactly what a call of its own
+// gives, also when one channel's four-sample group was cut at another point.
+TEST_P (KernelPaths, ToneOfTwoChannelsAtOnceEqualsEachOnItsOwn)
+{
+    const int n = 600;
+    std::vector<float> x[2] { std::vector<float> ((size_t) n + 32), std::vector<float> ((size_t) n + 32) };
+    std::vector<float> gain ((size_t) n + 32), makeup ((size_t) n + 32, 1.5f), mix ((size_t) n + 32);
+    for (int i = 0; i < n; ++i)
+    {
+        x[0][(size_t) i] = 0.7f * std::sin ((float) i * 0.05f);
+        x[1][(size_t) i] = 0.5f * std::cos ((float) i * 0.031f);
+        gain[(size_t) i] = 0.5f + 0.4f * std::cos ((float) i * 0.002f);
+        mix[(size_t) i] = 1.0f - (float) i / (float) n;
+    }
+
+    for (const int lead : { 0, 1, 2, 3 })
+    {
+        auto run = [&] (bool together)
+        {
+            std::vector<float> out[2] { std::vector<float> ((size_t) n + 32), std::vector<float> ((size_t) n + 32) };
+            OnePoleLowPass filter[2];
+            ToneCarry carry[2];
+            for (auto& f : filter)
+                f.design (1400.0, 48000.0);
+            const ToneLanes lanes[2] { makeToneLanes (filter[0]), makeToneLanes (filter[1]) };
+            auto call = [&] (int first, int channels, int start, int m)
+            {
+                const size_t at = (size_t) start;
+                const size_t c0 = (size_t) first, c1 = (size_t) std::min (first + 1, 1);
+                kernels().tone ({ { x[c0].data() + at, x[c1].data() + at }, { out[c0].data() + at, out[c1].data() + at }, channels, m,
+                                  gain.data() + at, makeup.data() + at, mix.data() + at, -0.2f, 0.3f,
+                                  filter + first, lanes + first, carry + first });
+            };
+
+            // The first channel alone leads by `lead` samples, so its groups are cut elsewhere.
+            if (lead > 0)
+                call (0, 1, 0, lead);
+            for (int start = lead; start < n; start += 37)
+            {
+                const int m = std::min (37, n - start);
+                if (together)
+                {
+                    call (0, 2, start, m);
+                }
+                else
+                {
+                    call (0, 1, start, m);
+                    call (1, 1, start, m);
+                }
+            }
+            std::vector<float> all = out[0];
+            all.insert (all.end(), out[1].begin(), out[1].end());
+            all.push_back (filter[0].s);
+            all.push_back (filter[1].s);
+            return all;
+        };
+
+        EXPECT_EQ (run (true), run (false)) << "lead " << lead;
+    }
+}
+
 // Envelopes, the mix with tone and the output stage against the plain loops.
 TEST_P (KernelPaths, EnvelopesToneAndOutputMatchThePlainLoops)
 {
