@@ -598,6 +598,14 @@ inline void envelopes (const EnvelopeJob& job) noexcept
     *job.largest = most;
 }
 
+template <typename Ops, typename Q>
+inline void gainCell (const GainCellJob& job) noexcept
+{
+    targetReduction<Ops> (job.detector, job.target, job.samples, job.curve);
+    envelopes<Q> ({ job.target, job.reduction, job.samples, job.envelopes, job.state, job.largest });
+    reductionGain<Ops> (job.reduction, job.gain, job.samples);
+}
+
 // One channel of the tone stage: its one-pole's four-step weights and state.
 template <typename Q>
 struct ToneChannel

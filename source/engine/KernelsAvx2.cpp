@@ -71,6 +71,7 @@ constexpr VectorKernels kernels { runBranchPass<Avx2Ops>,
                                    kernelbodies::reductionGain<Avx2Ops>,
                                    kernelbodies::sideChain<Avx2QuadOps>,
                                    kernelbodies::envelopes<Avx2QuadOps>,
+                                   kernelbodies::gainCell<Avx2Ops, Avx2QuadOps>,
                                    kernelbodies::tone<Avx2QuadOps>,
                                    kernelbodies::output<Avx2Ops> };
 } // namespace

@@ -13,6 +13,7 @@ constexpr VectorKernels kernels { runBranchPass<Sse2Ops>,
                                    kernelbodies::reductionGain<Sse2Ops>,
                                    kernelbodies::sideChain<Sse2Ops>,
                                    kernelbodies::envelopes<Sse2Ops>,
+                                   kernelbodies::gainCell<Sse2Ops, Sse2Ops>,
                                    kernelbodies::tone<Sse2Ops>,
                                    kernelbodies::output<Sse2Ops> };
 } // namespace

@@ -165,6 +165,13 @@ void SornEngine::makeJobs() noexcept
     sideChainJob.detectorState = &detector;
     sideChainJob.inputMax = &inputMax;
 
+    gainCellJob.detector = rows.detector;
+    gainCellJob.target = rows.target;
+    gainCellJob.reduction = rows.reduction;
+    gainCellJob.gain = rows.gain;
+    gainCellJob.state = envelopeState.data();
+    gainCellJob.largest = &grMax;
+
     toneJob.gain = rows.gain;
     toneJob.makeup = rows.makeup;
     toneJob.mix = rows.mix;
@@ -186,13 +193,14 @@ void SornEngine::clearSignalState() noexcept
         dcBlocker[(size_t) c].reset();
     }
 
-    detector = fastEnvelope = slowEnvelope = peakEnvelope = 0.0f;
+    detector = 0.0f;
+    envelopeState = {};
     oversampler.reset();
 }
 
 bool SornEngine::signalStateIsFinite() const noexcept
 {
-    float sum = detector + fastEnvelope + slowEnvelope + peakEnvelope;
+    float sum = detector + envelopeState[0] + envelopeState[1] + envelopeState[2];
 
     for (int c = 0; c < 2; ++c)
         sum += highPass[(size_t) c].ic1 + highPass[(size_t) c].ic2
@@ -211,6 +219,8 @@ const GainCell& SornEngine::gainCellFor (int character, float press) noexcept
         cell.emplace (character, press, static_cast<float> (sampleRate));
         cellCharacter = character;
         cellPress = press;
+        gainCellJob.curve = cell->curve();
+        gainCellJob.envelopes = cell->envelopes();
     }
     return *cell;
 }
@@ -254,24 +264,12 @@ void SornEngine::sideChainStage (float* const* channelData, int C, int N) noexce
     kernels->sideChain (job);
 }
 
-// Level and static curve for the whole block.
-void SornEngine::curveStage (float* const*, int, int N) noexcept
+// Static curve, envelopes and gain for the whole block; the side chain's
+// stage has brought the cell's settings up to date.
+void SornEngine::gainCellStage (float* const*, int, int N) noexcept
 {
-    kernels->targetReduction (rows.detector, rows.target, N, cell->curve());
-}
-
-void SornEngine::envelopeStage (float* const*, int, int N) noexcept
-{
-    float state[3] { fastEnvelope, slowEnvelope, peakEnvelope };
-    kernels->envelopes ({ rows.target, rows.reduction, N, cell->envelopes(), state, &grMax });
-    fastEnvelope = state[0];
-    slowEnvelope = state[1];
-    peakEnvelope = state[2];
-}
-
-void SornEngine::gainStage (float* const*, int, int N) noexcept
-{
-    kernels->reductionGain (rows.reduction, rows.gain, N);
+    gainCellJob.samples = N;
+    kernels->gainCell (gainCellJob);
 }
 
 void SornEngine::mixToneStage (float* const*, int C, int N) noexcept

@@ -62,7 +62,8 @@ public:
     float toneHighGainMinusOne = 0.0f;
 
 private:
-    float detector = 0.0f, fastEnvelope = 0.0f, slowEnvelope = 0.0f, peakEnvelope = 0.0f;
+    float detector = 0.0f;
+    std::array<float, 3> envelopeState {}; // fast, slow, peak
 
 public:
     MultiplicativeSmoother makeupGain { 1.0f };
@@ -94,6 +95,7 @@ private:
 
     // The kernels' jobs, made in prepare; a block sets only what moves with it.
     SideChainJob sideChainJob {};
+    GainCellJob gainCellJob {};
     ToneJob toneJob {};
     std::array<WarmthJob, 2> warmthJobs {};
     OutputJob outputJob {};
@@ -115,9 +117,7 @@ private:
     };
 
     void sideChainStage (float* const* channelData, int C, int N) noexcept;
-    void curveStage (float* const* channelData, int C, int N) noexcept;
-    void envelopeStage (float* const* channelData, int C, int N) noexcept;
-    void gainStage (float* const* channelData, int C, int N) noexcept;
+    void gainCellStage (float* const* channelData, int C, int N) noexcept;
     void mixToneStage (float* const* channelData, int C, int N) noexcept;
     void upStage (float* const* channelData, int C, int N) noexcept;
     void warmthStage (float* const* channelData, int C, int N) noexcept;
@@ -126,8 +126,7 @@ private:
     void meterStage (float* const* channelData, int C, int N) noexcept;
 
     static constexpr Stage stages[] = {
-        { "side_chain", &SornEngine::sideChainStage }, { "curve", &SornEngine::curveStage },
-        { "envelopes", &SornEngine::envelopeStage },   { "gain", &SornEngine::gainStage },
+        { "side_chain", &SornEngine::sideChainStage }, { "gain_cell", &SornEngine::gainCellStage },
         { "mix_tone", &SornEngine::mixToneStage },     { "up", &SornEngine::upStage },
         { "warmth", &SornEngine::warmthStage },        { "down", &SornEngine::downStage },
         { "output", &SornEngine::outputStage },        { "meters", &SornEngine::meterStage },

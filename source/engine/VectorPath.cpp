@@ -152,8 +152,15 @@ bool plainOutput (const OutputJob& job) noexcept
     return nonFinite == 0.0f;
 }
 
+void plainGainCell (const GainCellJob& job) noexcept
+{
+    plainTargetReduction (job.detector, job.target, job.samples, job.curve);
+    plainEnvelopes ({ job.target, job.reduction, job.samples, job.envelopes, job.state, job.largest });
+    plainReductionGain (job.reduction, job.gain, job.samples);
+}
+
 constexpr VectorKernels plain { runBranchPass<ScalarOps>, 4, plainWarmth, plainTargetReduction, plainReductionGain,
-                                plainSideChain, plainEnvelopes, plainTone, plainOutput };
+                                plainSideChain, plainEnvelopes, plainGainCell, plainTone, plainOutput };
 
 bool cpuHasAvx2() noexcept
 {

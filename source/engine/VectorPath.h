@@ -126,6 +126,21 @@ struct ToneLanes
 
 ToneLanes makeToneLanes (const OnePoleLowPass& filter) noexcept;
 
+// The gain cell over one block: the static curve from the detector, the
+// envelopes, and their reduction as linear gain, in one call.
+struct GainCellJob
+{
+    const float* detector;
+    float* target;          // scratch: the target reduction in dB
+    float* reduction;       // out: the reduction in dB
+    float* gain;            // out: the linear gain
+    int samples;
+    CurveSettings curve;
+    EnvelopeSettings envelopes;
+    float* state;           // fast, slow, peak
+    float* largest;         // running largest reduction
+};
+
 // Gain, make-up and dry/wet mix, then the tone tilt, into the oversampler's input.
 struct ToneJob
 {
@@ -164,6 +179,8 @@ struct VectorKernels
     void (*reductionGain) (const float* reduction, float* gain, int n) noexcept;
     void (*sideChain) (const SideChainJob&) noexcept;
     void (*envelopes) (const EnvelopeJob&) noexcept;
+    // The three above in turn.
+    void (*gainCell) (const GainCellJob&) noexcept;
     void (*tone) (const ToneJob&) noexcept;
     // Returns false when an output sample is not finite.
     bool (*output) (const OutputJob&) noexcept;
