@@ -35,50 +35,12 @@ using BranchRunner = void (*) (const BranchPass&, std::ptrdiff_t offset, int cou
 
 // Computes out[i] for i in [0, count), where count is rounded up to a whole
 // number of chunks, from the branch's taps moved on by `offset` samples; Ops
-// supplies the vector type, its width and arithmetic.
-template <typename Ops>
-inline void runHalfBandBranch (const HalfBandBranch& branch, std::ptrdiff_t offset, float* out, int count) noexcept
-{
-    using V = typename Ops::V;
-    constexpr int w = Ops::width;
-
-    for (int i = 0; i < count; i += 4 * w)
-    {
-        V acc0 = Ops::zero(), acc1 = Ops::zero(), acc2 = Ops::zero(), acc3 = Ops::zero();
-
-        for (int t = 0; t < branch.taps; ++t)
-        {
-            const V c = Ops::set1 (branch.coefficient[t]);
-            const float* a = branch.older[t] + offset + i;
-            const float* b = branch.newer[t] + offset + i;
-            acc0 = Ops::madd (Ops::add (Ops::load (a), Ops::load (b)), c, acc0);
-            acc1 = Ops::madd (Ops::add (Ops::load (a + w), Ops::load (b + w)), c, acc1);
-            acc2 = Ops::madd (Ops::add (Ops::load (a + 2 * w), Ops::load (b + 2 * w)), c, acc2);
-            acc3 = Ops::madd (Ops::add (Ops::load (a + 3 * w), Ops::load (b + 3 * w)), c, acc3);
-        }
-
-        if (branch.centre != nullptr)
-        {
-            const V c = Ops::set1 (branch.centreCoefficient);
-            const float* m = branch.centre + offset + i;
-            acc0 = Ops::madd (Ops::load (m), c, acc0);
-            acc1 = Ops::madd (Ops::load (m + w), c, acc1);
-            acc2 = Ops::madd (Ops::load (m + 2 * w), c, acc2);
-            acc3 = Ops::madd (Ops::load (m + 3 * w), c, acc3);
-        }
-
-        Ops::store (out + i, acc0);
-        Ops::store (out + i + w, acc1);
-        Ops::store (out + i + 2 * w, acc2);
-        Ops::store (out + i + 3 * w, acc3);
-    }
-}
-
-// Two channels at once: they share each tap's coefficient and pointers, the
-// second reading `stride` samples further on. Each sum runs as in the one above.
-template <typename Ops>
-inline void runHalfBandBranchPair (const HalfBandBranch& branch, std::ptrdiff_t offset, std::ptrdiff_t stride,
-                                   float* out, int count) noexcept
+// supplies the vector type, its width and arithmetic. With `pair`, a second
+// channel `stride` samples further on, inputs and output alike, shares each
+// tap's coefficient and pointers; its sums (b) run as the first's (a).
+template <typename Ops, bool pair>
+inline void runHalfBandBranch (const HalfBandBranch& branch, std::ptrdiff_t offset, std::ptrdiff_t stride,
+                               float* out, int count) noexcept
 {
     using V = typename Ops::V;
     constexpr int w = Ops::width;
@@ -97,12 +59,15 @@ inline void runHalfBandBranchPair (const HalfBandBranch& branch, std::ptrdiff_t 
             a1 = Ops::madd (Ops::add (Ops::load (p + w), Ops::load (q + w)), c, a1);
             a2 = Ops::madd (Ops::add (Ops::load (p + 2 * w), Ops::load (q + 2 * w)), c, a2);
             a3 = Ops::madd (Ops::add (Ops::load (p + 3 * w), Ops::load (q + 3 * w)), c, a3);
-            p += stride;
-            q += stride;
-            b0 = Ops::madd (Ops::add (Ops::load (p), Ops::load (q)), c, b0);
-            b1 = Ops::madd (Ops::add (Ops::load (p + w), Ops::load (q + w)), c, b1);
-            b2 = Ops::madd (Ops::add (Ops::load (p + 2 * w), Ops::load (q + 2 * w)), c, b2);
-            b3 = Ops::madd (Ops::add (Ops::load (p + 3 * w), Ops::load (q + 3 * w)), c, b3);
+            if constexpr (pair)
+            {
+                p += stride;
+                q += stride;
+                b0 = Ops::madd (Ops::add (Ops::load (p), Ops::load (q)), c, b0);
+                b1 = Ops::madd (Ops::add (Ops::load (p + w), Ops::load (q + w)), c, b1);
+                b2 = Ops::madd (Ops::add (Ops::load (p + 2 * w), Ops::load (q + 2 * w)), c, b2);
+                b3 = Ops::madd (Ops::add (Ops::load (p + 3 * w), Ops::load (q + 3 * w)), c, b3);
+            }
         }
 
         if (branch.centre != nullptr)
@@ -113,11 +78,14 @@ inline void runHalfBandBranchPair (const HalfBandBranch& branch, std::ptrdiff_t 
             a1 = Ops::madd (Ops::load (m + w), c, a1);
             a2 = Ops::madd (Ops::load (m + 2 * w), c, a2);
             a3 = Ops::madd (Ops::load (m + 3 * w), c, a3);
-            m += stride;
-            b0 = Ops::madd (Ops::load (m), c, b0);
-            b1 = Ops::madd (Ops::load (m + w), c, b1);
-            b2 = Ops::madd (Ops::load (m + 2 * w), c, b2);
-            b3 = Ops::madd (Ops::load (m + 3 * w), c, b3);
+            if constexpr (pair)
+            {
+                m += stride;
+                b0 = Ops::madd (Ops::load (m), c, b0);
+                b1 = Ops::madd (Ops::load (m + w), c, b1);
+                b2 = Ops::madd (Ops::load (m + 2 * w), c, b2);
+                b3 = Ops::madd (Ops::load (m + 3 * w), c, b3);
+            }
         }
 
         float* o = out + i;
@@ -125,11 +93,14 @@ inline void runHalfBandBranchPair (const HalfBandBranch& branch, std::ptrdiff_t 
         Ops::store (o + w, a1);
         Ops::store (o + 2 * w, a2);
         Ops::store (o + 3 * w, a3);
-        o += stride;
-        Ops::store (o, b0);
-        Ops::store (o + w, b1);
-        Ops::store (o + 2 * w, b2);
-        Ops::store (o + 3 * w, b3);
+        if constexpr (pair)
+        {
+            o += stride;
+            Ops::store (o, b0);
+            Ops::store (o + w, b1);
+            Ops::store (o + 2 * w, b2);
+            Ops::store (o + 3 * w, b3);
+        }
     }
 }
 
@@ -151,9 +122,9 @@ inline void runBranchPass (const BranchPass& pass, std::ptrdiff_t offset, int co
     for (int b = 0; b < branches; ++b)
     {
         if (stereo)
-            runHalfBandBranchPair<Ops> (*branch[b], offset, stride, out[b], count);
+            runHalfBandBranch<Ops, true> (*branch[b], offset, stride, out[b], count);
         else
-            runHalfBandBranch<Ops> (*branch[b], offset, out[b], count);
+            runHalfBandBranch<Ops, false> (*branch[b], offset, stride, out[b], count);
     }
 }
 
