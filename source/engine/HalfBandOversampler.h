@@ -27,7 +27,7 @@ public:
     void prepare (int maxBlockSize);
     void reset() noexcept;
 
-    // Kernel used for every branch; block lengths are rounded up to its chunk.
+    // Kernel that runs each stage's branches; block lengths are rounded up to its chunk.
     void setBranchRunner (BranchRunner runner, int newChunk) noexcept;
 
     float* input (int channel) noexcept { return channels[(std::size_t) channel].input + position; }

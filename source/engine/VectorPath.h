@@ -179,7 +179,7 @@ struct VectorKernels
     void (*reductionGain) (const float* reduction, float* gain, int n) noexcept;
     void (*sideChain) (const SideChainJob&) noexcept;
     void (*envelopes) (const EnvelopeJob&) noexcept;
-    // The three above in turn.
+    // targetReduction, envelopes and reductionGain in turn, in one call.
     void (*gainCell) (const GainCellJob&) noexcept;
     void (*tone) (const ToneJob&) noexcept;
     // Returns false when an output sample is not finite.
