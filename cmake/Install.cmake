@@ -33,8 +33,11 @@ foreach(size 16 32 48 64 128 256)
     install(FILES ${ZEM_LINUX_RESOURCES}/icons/${size}x${size}/zem-sorn.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${ZEM_LINUX_RESOURCES}/zem-sorn-render.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zem-sorn)
+install(FILES ${ZEM_LINUX_RESOURCES}/ZEM-SORN.1 ${ZEM_LINUX_RESOURCES}/zem-sorn-render.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${ZEM_LINUX_RESOURCES}/copyright ${ZEM_LINUX_RESOURCES}/changelog
+              ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zem-sorn)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/resources/OFL.txt)
     install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/OFL.txt
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zem-sorn RENAME FONT-LICENSE-OFL.txt)
@@ -57,6 +60,9 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1,
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0")
 # Debug information stays in the build folder; the package carries stripped binaries.
 set(CPACK_STRIP_FILES ON)
+# Compressed pages and changelog, no second copy of the licence texts, no compiler notes.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianStaging.cmake)
+set(CPACK_ZEM_STRIP ${CMAKE_STRIP})
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Optical-style vocal compressor for singers, podcasters and mix engineers.
 ZEM-SORN ships as a stand-alone JACK/ALSA app, as LV2 and VST3 plug-ins,
 and as the zem-sorn-render command-line renderer.")

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Packs the built tree into zem-sorn_<version>_amd64.deb, installs it with apt
-# as a user would, checks what hosts, the desktop and man see, removes and
-# purges it and checks that none of its files is left. Then installs with
-# `cmake --install` into ~/.local of a scratch HOME and checks that layout.
+# Packs the built tree into zem-sorn_<version>_amd64.deb, runs Debian's lintian
+# on it, installs it with apt as a user would, checks what hosts, the desktop
+# and man see, removes and purges it and checks that none of its files is left.
+# Then installs with `cmake --install` into ~/.local of a scratch HOME and
+# checks that layout.
 # Needs root (or sudo) for apt-get. Usage: scripts/package-test.sh [build dir]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,7 +16,7 @@ sudo_cmd=""
 apt_get() { $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@"; }
 
 # dpkg-shlibdeps computes Depends; the others check the package and what it installs.
-"$root/scripts/deps.sh" dpkg-dev file lilv-utils desktop-file-utils man-db
+"$root/scripts/deps.sh" dpkg-dev file lilv-utils desktop-file-utils man-db lintian
 
 work="$(mktemp -d /tmp/zem-package-test.XXXXXX)"
 export HOME="$work/home"
@@ -62,14 +63,29 @@ debs=("$work"/package/${package}_*_amd64.deb)
 deb="${debs[0]}"
 [ -f "$deb" ] || { echo "no ${package}_*_amd64.deb"; ls -l "$work/package"; exit 1; }
 depends="$(dpkg-deb -f "$deb" Depends)"
+version="$(dpkg-deb -f "$deb" Version)"
+dpkg-deb -x "$deb" "$work/unpacked"
 echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB (cpack $cpack_time)"
 echo "Depends: $depends"
 
 check "Depends computed from the linked libraries (libc6, libstdc++6)" \
     bash -c '[[ "$1" == *"libc6 ("* && "$1" == *"libstdc++6 ("* ]]' _ "$depends"
 check "binaries in the package are stripped" \
-    bash -c 'dpkg-deb -x "$1" "$2/unpacked" && ! find "$2/unpacked" -type f -exec file {} + | grep ELF | grep -q "not stripped"' \
-    _ "$deb" "$work"
+    bash -c '! find "$1" -type f -exec file {} + | grep ELF | grep -q "not stripped"' _ "$work/unpacked"
+
+# Debian's own checks: no lintian error or warning (the info tags it still
+# gives are counted below).
+start=$(now)
+lintian_status=0
+lintian --display-info --pedantic --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 || lintian_status=$?
+echo "lintian: $(elapsed "$start")"
+check "lintian: no errors or warnings" bash -c '[ "$1" -eq 0 ] || { cat "$2"; exit 1; }' _ "$lintian_status" "$work/lintian.log"
+grep -o '^[IP]: [^ ]* [^ ]*' "$work/lintian.log" | sort | uniq -c | sed 's/^ */      /' || true
+doc="$work/unpacked/usr/share/doc/$package"
+check "changelog.gz names this version first" \
+    bash -c '[ "$(zcat "$1" | dpkg-parsechangelog -l - -S Version)" = "$2" ]' _ "$doc/changelog.gz" "$version"
+check "copyright is machine-readable" \
+    grep -Fx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$doc/copyright"
 
 # Start from a machine without the package.
 if installed; then apt_get purge "$package" > /dev/null; fi
@@ -91,13 +107,14 @@ check "stand-alone app on PATH" bash -c '[ "$(command -v ZEM-SORN)" = /usr/bin/Z
 check "every installed binary finds its libraries" \
     bash -c '! ldd /usr/bin/ZEM-SORN /usr/bin/zem-sorn-render /usr/lib/lv2/ZEM-SORN.lv2/*.so \
                   /usr/lib/vst3/ZEM-SORN.vst3/Contents/x86_64-linux/*.so | grep "not found"'
-check "zem-sorn-render --version" bash -c '/usr/bin/zem-sorn-render --version | grep -F "$1"' _ "$(dpkg-deb -f "$deb" Version)"
+check "zem-sorn-render --version" bash -c '/usr/bin/zem-sorn-render --version | grep -F "$1"' _ "$version"
 check "desktop-file-validate" desktop-file-validate /usr/share/applications/zem-sorn.desktop
 check "desktop entry is an audio application" grep -Fx "Categories=Audio;AudioVideo;" /usr/share/applications/zem-sorn.desktop
 check "icons in hicolor" bash -c 'for s in 16 32 48 64 128 256; do test -f /usr/share/icons/hicolor/${s}x${s}/apps/zem-sorn.png || exit 1; done'
-check "man -w zem-sorn-render" bash -c 'man -w zem-sorn-render | grep -F /usr/share/man/man1/zem-sorn-render.1'
-check "licences in /usr/share/doc/zem-sorn" \
-    test -f /usr/share/doc/zem-sorn/LICENSE -a -f /usr/share/doc/zem-sorn/FONT-LICENSE-OFL.txt
+check "man -w zem-sorn-render" bash -c 'man -w zem-sorn-render | grep -Fx /usr/share/man/man1/zem-sorn-render.1.gz'
+check "man -w ZEM-SORN" bash -c 'man -w ZEM-SORN | grep -Fx /usr/share/man/man1/ZEM-SORN.1.gz'
+check "copyright and changelog in /usr/share/doc/zem-sorn" \
+    test -f /usr/share/doc/zem-sorn/copyright -a -f /usr/share/doc/zem-sorn/changelog.gz
 
 dpkg -L "$package" > "$work/files.txt"
 start=$(now)
@@ -137,6 +154,9 @@ local_files=(
     share/icons/hicolor/16x16/apps/zem-sorn.png
     share/icons/hicolor/256x256/apps/zem-sorn.png
     share/man/man1/zem-sorn-render.1
+    share/man/man1/ZEM-SORN.1
+    share/doc/zem-sorn/copyright
+    share/doc/zem-sorn/changelog
     share/doc/zem-sorn/LICENSE
     share/doc/zem-sorn/FONT-LICENSE-OFL.txt
 )
