@@ -28,7 +28,9 @@ foreach(format LV2 VST3)
 endforeach()
 
 set(ZEM_LINUX_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/resources/linux)
-install(FILES ${ZEM_LINUX_RESOURCES}/zem-sorn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The desktop entry and the AppStream metadata share one id, the maker's domain reversed.
+install(FILES ${ZEM_LINUX_RESOURCES}/example.karnworks.zemsorn.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${ZEM_LINUX_RESOURCES}/example.karnworks.zemsorn.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 foreach(size 16 32 48 64 128 256)
     install(FILES ${ZEM_LINUX_RESOURCES}/icons/${size}x${size}/zem-sorn.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)

@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Packs the built tree into zem-sorn_<version>_amd64.deb, runs Debian's lintian
-# on it, installs it with apt as a user would, checks what hosts, the desktop
-# and man see, removes and purges it and checks that none of its files is left.
-# Then installs with `cmake --install` into ~/.local of a scratch HOME and
-# checks that layout.
+# and the AppStream validator on it, installs it with apt as a user would,
+# checks what hosts, the desktop and man see, removes and purges it and checks
+# that none of its files is left. Then installs with `cmake --install` into
+# ~/.local of a scratch HOME and checks that layout.
 # Needs root (or sudo) for apt-get. Usage: scripts/package-test.sh [build dir]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-${ZEM_BUILD_DIR:-$root/build}}" && pwd)"
 package=zem-sorn
 uri="urn:karnworks:zem-sorn"
+appid="example.karnworks.zemsorn"
 
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 apt_get() { $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@"; }
 
 # dpkg-shlibdeps computes Depends; the others check the package and what it installs.
-"$root/scripts/deps.sh" dpkg-dev file lilv-utils desktop-file-utils man-db lintian
+"$root/scripts/deps.sh" dpkg-dev file lilv-utils desktop-file-utils man-db lintian appstream
 
 work="$(mktemp -d /tmp/zem-package-test.XXXXXX)"
 export HOME="$work/home"
@@ -74,7 +75,7 @@ check "binaries in the package are stripped" \
     bash -c '! find "$1" -type f -exec file {} + | grep ELF | grep -q "not stripped"' _ "$work/unpacked"
 
 # Debian's own checks: no lintian error or warning (the info tags it still
-# gives are counted below).
+# gives are counted below), and AppStream metadata that software centres take.
 start=$(now)
 lintian_status=0
 lintian --display-info --pedantic --fail-on error,warning "$deb" > "$work/lintian.log" 2>&1 || lintian_status=$?
@@ -86,6 +87,11 @@ check "changelog.gz names this version first" \
     bash -c '[ "$(zcat "$1" | dpkg-parsechangelog -l - -S Version)" = "$2" ]' _ "$doc/changelog.gz" "$version"
 check "copyright is machine-readable" \
     grep -Fx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$doc/copyright"
+metainfo="$work/unpacked/usr/share/metainfo/$appid.metainfo.xml"
+check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
+check "metainfo and desktop entry agree (appstreamcli validate-tree)" appstreamcli validate-tree --no-net "$work/unpacked"
+check "metainfo names this version as the newest release" \
+    bash -c '[ "$(grep -m1 -o "<release version=\"[^\"]*\"" "$1")" = "<release version=\"$2\"" ]' _ "$metainfo" "$version"
 
 # Start from a machine without the package.
 if installed; then apt_get purge "$package" > /dev/null; fi
@@ -108,8 +114,8 @@ check "every installed binary finds its libraries" \
     bash -c '! ldd /usr/bin/ZEM-SORN /usr/bin/zem-sorn-render /usr/lib/lv2/ZEM-SORN.lv2/*.so \
                   /usr/lib/vst3/ZEM-SORN.vst3/Contents/x86_64-linux/*.so | grep "not found"'
 check "zem-sorn-render --version" bash -c '/usr/bin/zem-sorn-render --version | grep -F "$1"' _ "$version"
-check "desktop-file-validate" desktop-file-validate /usr/share/applications/zem-sorn.desktop
-check "desktop entry is an audio application" grep -Fx "Categories=Audio;AudioVideo;" /usr/share/applications/zem-sorn.desktop
+check "desktop-file-validate" desktop-file-validate "/usr/share/applications/$appid.desktop"
+check "desktop entry is an audio application" grep -Fx "Categories=Audio;AudioVideo;" "/usr/share/applications/$appid.desktop"
 check "icons in hicolor" bash -c 'for s in 16 32 48 64 128 256; do test -f /usr/share/icons/hicolor/${s}x${s}/apps/zem-sorn.png || exit 1; done'
 check "man -w zem-sorn-render" bash -c 'man -w zem-sorn-render | grep -Fx /usr/share/man/man1/zem-sorn-render.1.gz'
 check "man -w ZEM-SORN" bash -c 'man -w ZEM-SORN | grep -Fx /usr/share/man/man1/ZEM-SORN.1.gz'
@@ -150,7 +156,8 @@ local_files=(
     lib/lv2/ZEM-SORN.lv2/manifest.ttl
     lib/lv2/ZEM-SORN.lv2/libZEM-SORN.so
     lib/vst3/ZEM-SORN.vst3/Contents/x86_64-linux/ZEM-SORN.so
-    share/applications/zem-sorn.desktop
+    share/applications/$appid.desktop
+    share/metainfo/$appid.metainfo.xml
     share/icons/hicolor/16x16/apps/zem-sorn.png
     share/icons/hicolor/256x256/apps/zem-sorn.png
     share/man/man1/zem-sorn-render.1
