@@ -77,11 +77,12 @@ e2e_wait_for() {
     done
 }
 
-# A JACK server of our own on the dummy backend; its name keeps it apart from
-# any server a user runs.
+# A JACK server of our own on the dummy backend; its name (the process and
+# the work folder's unique suffix) keeps it apart from any server a user or
+# another run of the checks has.
 e2e_start_jack() {
     e2e_need jackd2
-    export JACK_DEFAULT_SERVER=zem-e2e-$$
+    export JACK_DEFAULT_SERVER=zem-e2e-$$-${work##*.}
     export JACK_NO_AUDIO_RESERVATION=1
     e2e_jack_period=${1:-256}
     jackd --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$e2e_jack_period" >"$out/jackd.log" 2>&1 &
