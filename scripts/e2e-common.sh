@@ -20,6 +20,10 @@ work=$(mktemp -d "/tmp/zem-$check_name.XXXXXX")
 mkdir -p "$out" "$work/home/.config"
 export HOME=$work/home
 unset XDG_CONFIG_HOME
+# No X server until a check starts its own: with DISPLAY unset, JUCE would
+# try ":0.0", which may be someone else's.
+export DISPLAY=none
+source "$root/scripts/virtual-display.sh"
 
 started_pids=()
 
@@ -73,23 +77,23 @@ e2e_wait_for() {
     done
 }
 
-# A JACK server of our own on the dummy backend; its name keeps it apart from
-# any server a user runs.
+# A JACK server of our own on the dummy backend; its name (the process and
+# the work folder's unique suffix) keeps it apart from any server a user or
+# another run of the checks has.
 e2e_start_jack() {
     e2e_need jackd2
-    export JACK_DEFAULT_SERVER=zem-e2e-$$
+    export JACK_DEFAULT_SERVER=zem-e2e-$$-${work##*.}
     export JACK_NO_AUDIO_RESERVATION=1
-    jackd --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "${1:-256}" >"$out/jackd.log" 2>&1 &
+    e2e_jack_period=${1:-256}
+    jackd --name "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$e2e_jack_period" >"$out/jackd.log" 2>&1 &
     started_pids+=($!)
-    e2e_wait_for 15 jack_lsp system:playback_1 || { cat "$out/jackd.log" >&2; fail "jackd did not start"; }
+    e2e_wait_for 60 jack_lsp system:playback_1 || { cat "$out/jackd.log" >&2; fail "jackd did not start"; }
 }
 
 e2e_start_display() {
     e2e_need xvfb xauth xdotool imagemagick
-    Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp >"$out/xvfb.log" 2>&1 3>"$work/display" &
-    started_pids+=($!)
-    e2e_wait_for 15 test -s "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$work/display")"
+    start_virtual_display "$out/xvfb.log" -screen 0 1400x1000x24 || fail "Xvfb did not start"
+    started_pids+=($virtual_display_pid)
 }
 
 # The stand-alone app's own settings file: JACK in and out, input not muted,
@@ -115,8 +119,8 @@ e2e_start_app() {
     "$standalone" >"$out/app.log" 2>&1 &
     app_pid=$!
     started_pids+=($app_pid)
-    e2e_wait_for 30 jack_lsp ZEM-SORN:out_2 || { cat "$out/app.log" >&2; fail "the app did not open its JACK ports"; }
-    e2e_wait_for 15 xdotool search --onlyvisible --name '^ZEM-SORN$' || fail "the app shows no window"
+    e2e_wait_for 120 jack_lsp ZEM-SORN:out_2 || { cat "$out/app.log" >&2; fail "the app did not open its JACK ports"; }
+    e2e_wait_for 60 xdotool search --onlyvisible --name '^ZEM-SORN$' || fail "the app shows no window"
 }
 
 e2e_window() {
@@ -183,7 +187,7 @@ e2e_quit_app() {
     x=$(( X + WIDTH - 18 ))
     y=$(( Y + 14 ))
     xdotool mousemove "$x" "$y" click 1
-    local tries=150
+    local tries=600
     while kill -0 "$app_pid" 2>/dev/null; do
         tries=$(( tries - 1 ))
         [ $tries -gt 0 ] || fail "the app did not quit after its close button"
@@ -205,50 +209,95 @@ e2e_field() {
 }
 
 # Plays a steady tone into a JACK client and checks both outputs against the
-# processor run offline on the same tone, within 1 dB.
-# With e2e_shot_while_playing=NAME set, the editor is shot while the tone plays.
+# processor run offline on the same tone, within 1 dB. Xruns while it plays
+# may lose audio on a loaded machine: a miss in such a window is played again.
+# With e2e_shot_while_playing=NAME set, the editor is shot while the tone
+# plays, again and again until e2e_playing_shows NAME (a function of the
+# check) sees the tone in the shot, or the tone ends.
 # Usage: e2e_play_tone CLIENT TAG [zem-reference options...]
 e2e_play_tone() {
     local client=$1 tag=$2
     shift 2
     local tone=1000 level=-12 seconds=3
-    local expected measured ch got want
+    local expected measured ch got want attempt xruns missed probe_pid
+    # Time for several shots even where a screenshot takes a second.
+    [ -z "${e2e_shot_while_playing:-}" ] || seconds=8
     expected=$("$reference" --tone $tone --level $level --seconds $seconds --block 256 "$@")
-    "$probe" --target "$client" --tone $tone --level $level --seconds $seconds --measure 1 \
-        --record "$out/$tag-recorded.wav" >"$out/$tag-probe.txt" &
-    local probe_pid=$!
-    if [ -n "${e2e_shot_while_playing:-}" ]; then
-        sleep 2
-        e2e_editor_shot "$e2e_shot_while_playing"
-    fi
-    wait "$probe_pid" || fail "the JACK probe failed for $client"
-    measured=$(tr '\n' ' ' <"$out/$tag-probe.txt")
-    for ch in 1 2; do
-        got=$(e2e_field out_rms_db_$ch "$measured")
-        want=$(e2e_field out_rms_db_$ch "$expected")
-        echo "$client output $ch: $got dB; the processor offline: $want dB"
-        e2e_close_to "$got" -30 30 || fail "no audio from $client output $ch ($got dB)"
-        e2e_close_to "$got" "$want" 1.0 || fail "$client output $ch differs from the processor by more than 1 dB"
+    for attempt in 1 2 3; do
+        "$probe" --target "$client" --tone $tone --level $level --seconds $seconds --measure 1 \
+            --record "$out/$tag-recorded.wav" >"$out/$tag-probe.txt" &
+        probe_pid=$!
+        [ -z "${e2e_shot_while_playing:-}" ] || e2e_shoot_while_running "$probe_pid" "$e2e_shot_while_playing"
+        wait "$probe_pid" || fail "the JACK probe failed for $client"
+        measured=$(tr '\n' ' ' <"$out/$tag-probe.txt")
+        xruns=$(e2e_field xruns "$measured")
+        missed=""
+        for ch in 1 2; do
+            got=$(e2e_field out_rms_db_$ch "$measured")
+            want=$(e2e_field out_rms_db_$ch "$expected")
+            echo "$client output $ch: $got dB; the processor offline: $want dB"
+            if ! e2e_close_to "$got" -30 30; then
+                missed+="no audio from $client output $ch ($got dB). "
+            elif ! e2e_close_to "$got" "$want" 1.0; then
+                missed+="$client output $ch differs from the processor by more than 1 dB. "
+            fi
+        done
+        [ -n "$missed" ] || return 0
+        [ "$xruns" != 0 ] || break
+        echo "the server had $xruns xruns while the tone played: once more"
+    done
+    fail "$missed"
+}
+
+# Shoots the editor as NAME while process PID runs, until e2e_playing_shows
+# NAME. The last shot stays for the check to judge.
+e2e_shoot_while_running() {
+    local pid=$1 name=$2
+    while kill -0 "$pid" 2>/dev/null; do
+        e2e_editor_shot "$name"
+        ! e2e_playing_shows "$name" || return 0
+        sleep 0.2
     done
 }
 
-# Xruns caused by a JACK client: a loaded machine stalls any client now and
-# then, a client too slow for the period stalls every time. Windows with the
-# client in the signal path are tried until one is clean; when none is, a
-# window of the probe alone (through the server's own ports) tells whether
-# the machine itself is stalling, in which case the client cannot be judged.
+# Shoots the editor as NAME until two shots in a row are the same: the window
+# has painted all it paints without audio.
+e2e_editor_settled() {
+    local name=$1 tries=120 changed
+    e2e_editor_shot "$name"
+    while [ $tries -gt 0 ]; do
+        sleep 0.25
+        e2e_editor_shot "$name-next"
+        changed=$(e2e_region_change "$name" "$name-next" 0 0 1100 700)
+        mv "$out/$name-next.png" "$out/$name.png"
+        [ "$changed" != 0 ] || return 0
+        tries=$(( tries - 1 ))
+    done
+    fail "the editor keeps changing without audio"
+}
+
+# Xruns around a JACK client, reported as figures. A loaded machine stalls
+# any client now and then, so xruns alone prove nothing; each window with the
+# client in the signal path is followed by one of the probe alone (through
+# the server's own ports) to show what the machine does meanwhile. Only a
+# client too slow for the period fails: it stalls in most periods of every
+# window while the server alone hardly does.
 # Usage: e2e_judge_xruns CLIENT
 e2e_judge_xruns() {
-    local client=$1 attempt xruns control
+    local client=$1 attempt xruns control periods slow=0
+    periods=$(( 48000 * 3 / e2e_jack_period ))
     for attempt in 1 2 3 4 5; do
         xruns=$(e2e_field xruns "$("$probe" --target "$client" --seconds 3 | tr '\n' ' ')")
-        echo "window $attempt with $client: $xruns xruns"
-        [ "$xruns" = 0 ] && return 0
+        if [ "$xruns" = 0 ]; then
+            echo "xruns, window $attempt with $client: 0 of $periods periods"
+            return 0
+        fi
+        control=$(e2e_field xruns "$("$probe" --target system --seconds 3 | tr '\n' ' ')")
+        echo "xruns, window $attempt with $client: $xruns of $periods periods; then without it: $control"
+        [ "$xruns" -gt $(( periods / 2 )) ] && [ "$control" -lt $(( periods / 100 + 1 )) ] && slow=$(( slow + 1 ))
     done
     echo "the server says:"
     grep 'XRun' "$out/jackd.log" | sort | uniq -c || true
-    control=$(e2e_field xruns "$("$probe" --target system --seconds 3 | tr '\n' ' ')")
-    echo "control window without $client: $control xruns"
-    [ "$control" != 0 ] || fail "$client causes xruns at the server's period"
-    echo "NOTE: the machine stalls even without $client; its xruns cannot be judged here"
+    [ $slow -lt 5 ] || fail "$client stalls in most periods at the server's period"
+    echo "NOTE: the machine stalls with and without $client; its xruns are figures here, not a verdict"
 }

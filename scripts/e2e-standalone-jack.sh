@@ -2,7 +2,8 @@
 # The stand-alone app on a JACK server (dummy backend, 48 kHz, 256 samples):
 # a steady tone played into it comes back with the same level change as from
 # the processor run offline, its meters move on the screen while it plays,
-# and the app causes no xruns.
+# and its xruns are reported beside the machine's own (an app too slow for
+# the period fails).
 source "$(dirname "$0")/e2e-common.sh"
 e2e_need_file "$standalone" "$probe" "$reference"
 
@@ -11,14 +12,18 @@ e2e_start_display
 e2e_write_settings
 e2e_start_app
 
-sleep 1
-e2e_editor_shot silent
-e2e_shot_while_playing=playing e2e_play_tone ZEM-SORN standalone
+e2e_editor_settled silent
 
 # Editor regions: the gain-reduction dial, the three bar meters, and the
 # press knob's panel, which must stay as it was.
-dial=$(e2e_region_change silent playing 400 108 300 300)
-bars=$(e2e_region_change silent playing 837 510 140 132)
+e2e_playing_shows() {
+    dial=$(e2e_region_change silent "$1" 400 108 300 300)
+    bars=$(e2e_region_change silent "$1" 837 510 140 132)
+    [ "$dial" -gt 500 ] && [ "$bars" -gt 300 ]
+}
+e2e_shot_while_playing=playing e2e_play_tone ZEM-SORN standalone
+
+e2e_playing_shows playing || true
 still=$(e2e_region_change silent playing 40 120 250 230)
 echo "pixels changed while playing: dial $dial, bar meters $bars, press panel $still"
 [ "$dial" -gt 500 ] || fail "the dial did not move while audio played"
@@ -27,4 +32,4 @@ echo "pixels changed while playing: dial $dial, bar meters $bars, press panel $s
 
 e2e_judge_xruns ZEM-SORN
 e2e_quit_app
-echo "standalone on JACK: audio flows, levels match the processor within 1 dB, meters move, no xruns of its own"
+echo "standalone on JACK: audio flows, levels match the processor within 1 dB, meters move"

@@ -15,8 +15,7 @@ settings=$HOME/.config/ZEM-SORN.settings
 
 # Run 1: a user at the editor (editor coordinates).
 e2e_start_app
-sleep 1
-e2e_editor_shot run-1-before
+e2e_editor_settled run-1-before
 e2e_click 949 45          # next preset
 e2e_drag 175 229 0 -60    # press knob, upwards
 e2e_click 194 557         # PUNCH

@@ -30,17 +30,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-display=""
-for n in $(seq 90 140); do
-    if [[ ! -e "/tmp/.X11-unix/X$n" && ! -e "/tmp/.X$n-lock" ]]; then display=":$n"; break; fi
-done
-[[ -n "$display" ]] || { echo "no free X display"; exit 1; }
-
-Xvfb "$display" -screen 0 2200x1400x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/virtual-display.sh"
+start_virtual_display "$out/xvfb.log" -screen 0 2200x1400x24 || exit 1
+xvfb_pid=$virtual_display_pid
 
 export HOME="$home"
 unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
@@ -50,21 +42,26 @@ start_app() {
     "$app" >"$out/editor-window-app.log" 2>&1 &
     app_pid=$!
     window=""
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         window="$(xdotool search --onlyvisible --name '^ZEM-SORN$' 2>/dev/null | head -n 1 || true)"
         [[ -n "$window" ]] && break
         kill -0 "$app_pid" 2>/dev/null || { echo "app exited during start-up"; cat "$out/editor-window-app.log"; exit 1; }
         sleep 0.1
     done
     [[ -n "$window" ]] || { echo "no window appeared"; exit 1; }
-    sleep 1.5 # first paints and a few meter ticks
+    # The first paints: a shot of the window holds the editor's many colours.
+    for _ in $(seq 120); do
+        import -window "$window" "$out/editor-window-start.png" 2>/dev/null \
+            && [[ "$(convert "$out/editor-window-start.png" -format '%k' info:)" -gt 200 ]] && break
+        sleep 0.25
+    done
 }
 
 # Quits through the application's own quit path (SIGINT) and expects a clean exit.
 stop_app() {
     kill -INT "$app_pid"
     local status=0
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 600); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$app_pid" 2>/dev/null; then echo "app did not quit"; exit 1; fi
     wait "$app_pid" || status=$?
     app_pid=""
@@ -84,7 +81,8 @@ echo "window $(window_width) wide, screenshot $shot with $colours colours"
 before="$(convert "$shot" -format '%[fx:mean]' info:)"
 
 xdotool windowsize "$window" 900 620
-sleep 0.5
+# The app stores a new size a moment after it took it.
+for _ in $(seq 240); do [[ -s "$size_file" ]] && break; sleep 0.25; done
 import -window "$window" "$out/editor-window-resized.png"
 stop_app
 

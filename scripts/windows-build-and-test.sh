@@ -86,13 +86,10 @@ cleanup() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-display_file="$build/wine/display"
-rm -f "$display_file"
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3> "$display_file" 2> "$build/wine/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$display_file" ] && break; sleep 0.1; done
-[ -s "$display_file" ] || { echo "windows: Xvfb did not start" >&2; cat "$build/wine/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$display_file")"
+source "$root/scripts/virtual-display.sh"
+start_virtual_display "$build/wine/xvfb.log" -screen 0 1400x900x24 \
+    || { echo "windows: Xvfb did not start" >&2; cat "$build/wine/xvfb.log" >&2; exit 1; }
+xvfb_pid=$virtual_display_pid
 # One Wine server for the whole run instead of one per test.
 wineserver -p
 

@@ -31,11 +31,22 @@ void useTemporaryHome()
     }
 #endif
 }
+
+// Unit tests paint into images and need no X server. With DISPLAY unset JUCE
+// tries ":0.0", where an end-to-end check's virtual display may sit for a
+// while; a name without a display number makes Xlib give up at once.
+void useNoDisplay()
+{
+#if ! defined (_WIN32)
+    ::setenv ("DISPLAY", "none", 1);
+#endif
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     useTemporaryHome();
+    useNoDisplay();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     return RUN_ALL_TESTS();
