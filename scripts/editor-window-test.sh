@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Starts the stand-alone app on a private X server, checks that the editor shows in its
-# window, saves a screenshot, resizes the window and checks that the width is remembered.
-# Usage: editor-window-test.sh <build folder>
+# window, saves a screenshot, saves a preset through the save dialog with the keyboard,
+# resizes the window and checks that the width is remembered. With the unit tests'
+# program as second argument, first runs the unit tests that need a display there.
+# Usage: editor-window-test.sh <build folder> [zem_tests]
 set -euo pipefail
 
-build="$(cd "${1:?usage: editor-window-test.sh <build folder>}" && pwd)"
+build="$(cd "${1:?usage: editor-window-test.sh <build folder> [zem_tests]}" && pwd)"
+unit_tests="${2:-}"
 app="$(find "$build/ZemSorn_artefacts" -path '*/Standalone/ZEM-SORN' -type f -perm -u+x | head -n 1)"
 [[ -x "$app" ]] || { echo "stand-alone app not found under $build"; exit 1; }
 
@@ -33,6 +36,12 @@ trap cleanup EXIT
 source "$(dirname "$0")/virtual-display.sh"
 start_virtual_display "$out/xvfb.log" -screen 0 2200x1400x24 || exit 1
 xvfb_pid=$virtual_display_pid
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Unit tests of desktop windows (the save dialog); they keep their own HOME.
+if [[ -n "$unit_tests" ]]; then
+    ZEM_REQUIRE_DISPLAY=1 "$unit_tests" --gtest_filter='*OnDisplay.*' --gtest_brief=1
+fi
 
 export HOME="$home"
 unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
@@ -70,12 +79,50 @@ stop_app() {
 
 window_width() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 
+# Where the editor's top-left corner is on the screen: the window holds the 1100x700
+# editor with an even border left, right and below, and its title bar above.
+editor_origin() {
+    eval "$(xdotool getwindowgeometry --shell "$window" | sed 's/^/local /')"
+    local border=$(( (WIDTH - 1100) / 2 ))
+    editor_x=$(( X + border ))
+    editor_y=$(( Y + HEIGHT - border - 700 ))
+}
+
+# "Save preset..." from the preset menu, a typed name and Return, as a user does it.
+save_preset_with_keyboard() {
+    local name="$1" folder="$home/Documents/KARNWORKS/ZEM-SORN/Presets"
+    editor_origin
+    xdotool mousemove $(( editor_x + 800 )) $(( editor_y + 45 )) click 1
+    sleep 0.5
+    # The menu ends with "Save preset..." and "Open presets folder": up twice from the end.
+    xdotool key Up Up Return
+    local dialog=""
+    for _ in $(seq 50); do
+        dialog="$(xdotool search --onlyvisible --name '^Save preset$' 2>/dev/null | head -n 1 || true)"
+        [[ -n "$dialog" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$dialog" ]] || { echo "the save dialog did not open"; import -window root "$out/save-dialog-missing.png"; exit 1; }
+    sleep 0.5
+    import -window root "$out/save-dialog.png"
+    xdotool type --delay 40 "$name"
+    xdotool key Return
+    for _ in $(seq 50); do [[ -f "$folder/$name.zemp" ]] && break; sleep 0.1; done
+    import -window root "$out/save-dialog-after.png"
+    local written
+    written="$(cd "$folder" 2>/dev/null && ls -1 ./*.zemp 2>/dev/null | sed 's|^\./||' | tr '\n' ';' || true)"
+    echo "presets after saving: $written"
+    [[ "$written" == "$name.zemp;" ]] || { echo "typing '$name' and Return did not save it as $name.zemp"; exit 1; }
+}
+
 start_app
 shot="$out/editor-window.png"
 import -window "$window" "$shot"
 colours="$(convert "$shot" -format '%k' info:)"
 echo "window $(window_width) wide, screenshot $shot with $colours colours"
 [[ "$colours" -gt 200 ]] || { echo "the window shows no editor"; exit 1; }
+
+save_preset_with_keyboard "Lead"
 
 # The theme toggle sits 126 design units left of the right edge of the editor's 1100-unit design.
 before="$(convert "$shot" -format '%[fx:mean]' info:)"

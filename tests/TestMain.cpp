@@ -34,11 +34,14 @@ void useTemporaryHome()
 
 // Unit tests paint into images and need no X server. With DISPLAY unset JUCE
 // tries ":0.0", where an end-to-end check's virtual display may sit for a
-// while; a name without a display number makes Xlib give up at once.
+// while; a name without a display number makes Xlib give up at once. Only the
+// window check, which runs the tests of real windows on its own server, keeps
+// the display it names (ZEM_REQUIRE_DISPLAY).
 void useNoDisplay()
 {
 #if ! defined (_WIN32)
-    ::setenv ("DISPLAY", "none", 1);
+    if (std::getenv ("ZEM_REQUIRE_DISPLAY") == nullptr)
+        ::setenv ("DISPLAY", "none", 1);
 #endif
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "SornContent.h"
 
+#include "GainReductionScale.h"
 #include "processor/Parameters.h"
 #include "processor/SornProcessor.h"
 
@@ -11,7 +12,6 @@ constexpr int peakHoldTicks = 45;
 constexpr float levelDecay = 0.86f;
 constexpr float peakDecay = 0.9f;
 constexpr float meterFloorDb = -60.0f;
-constexpr float grMeterRangeDb = 24.0f;
 constexpr float dialThresholdDb = 0.04f;
 
 // Holds a new peak for 45 ticks, then lets it fall by 0.9 per tick.
@@ -51,7 +51,7 @@ void SornContent::refreshMeters()
 
     inMeter.setLevels (zem::meterProportion (inLevel, meterFloorDb), zem::meterProportion (inPeak, meterFloorDb));
     outMeter.setLevels (zem::meterProportion (outLevel, meterFloorDb), zem::meterProportion (outPeak, meterFloorDb));
-    grMeter.setLevels (juce::jlimit (0.0f, 1.0f, grSmoothed / grMeterRangeDb), -1.0f);
+    grMeter.setLevels (juce::jlimit (0.0f, 1.0f, grSmoothed / gainReductionRangeDb), -1.0f);
 
     const auto* viewValue = processor.parameters.getRawParameterValue (ParamIds::view);
     const int v = viewValue != nullptr ? juce::roundToInt (viewValue->load()) : 1;

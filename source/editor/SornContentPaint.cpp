@@ -1,5 +1,6 @@
 #include "SornContent.h"
 
+#include "GainReductionScale.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 
@@ -61,13 +62,10 @@ void SornContent::paintBackground (juce::Graphics& g)
     g.setColour (colours.outline);
     g.fillRect (juce::Rectangle<float> (366.0f, 516.0f, 1.0f, 114.0f));
 
-    // The gain-reduction scale beside the bar meters uses plain hyphens.
     g.setColour (colours.textSecondary);
     g.setFont (zem::kitFont (8.5f, 2));
-    const char* scaleLabels[] { "0", "-6", "-12", "-24" };
-    for (int i = 0; i < 4; ++i)
-        g.drawText (scaleLabels[i], juce::Rectangle<float> (985.0f, 505.0f + 30.0f * static_cast<float> (i), 40.0f, 14.0f),
-                    juce::Justification::centredLeft, true);
+    for (const auto& label : gainReductionScale (grMeter))
+        g.drawText (label.text, label.area, juce::Justification::centredLeft, true);
 
     g.setColour (colours.outline);
     g.fillRect (juce::Rectangle<float> (0.0f, 664.0f, w, 1.0f));

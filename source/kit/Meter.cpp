@@ -33,6 +33,15 @@ juce::Rectangle<float> Meter::segmentBounds (int i) const noexcept
     return { ((float) getWidth() - 16.0f) * 0.5f, y + 1.0f, 16.0f, 3.2f };
 }
 
+float Meter::levelCentreY (float proportion) const noexcept
+{
+    const auto n = segmentCount();
+    const auto position = (float) juce::jmax (n - 1, 0) * juce::jlimit (0.0f, 1.0f, proportion);
+    const auto a = (float) getHeight() - 22.0f;
+    const auto top = kind == gainReduction ? position * 5.0f : a - (position + 1.0f) * 5.0f;
+    return top + 1.0f + 1.6f;
+}
+
 bool Meter::isLit (int i, float atLevel) const noexcept
 {
     // A single segment stands for the whole scale.

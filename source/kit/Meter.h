@@ -25,6 +25,10 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // Height, in the meter's coordinates, of the centre of the segment that a level
+    // (0..1) lights last, between segments where the level falls between two.
+    float levelCentreY (float proportion) const noexcept;
+
     float getLevel() const noexcept { return level; }
     float getPeak() const noexcept { return peak; }
 

@@ -38,6 +38,29 @@ void PresetBox::setName (const juce::String& newName)
     repaint();
 }
 
+namespace
+{
+constexpr float nameHeight = 12.0f;
+constexpr float smallerNameHeight = 11.0f;
+constexpr float narrowestScale = 0.6f;
+} // namespace
+
+PresetBox::NameFit PresetBox::fitName (const juce::String& name, float width)
+{
+    // Narrow the letters first; a step smaller only when narrowing is not enough.
+    for (const auto height : { nameHeight, smallerNameHeight })
+    {
+        const auto font = kitFont (height, 0);
+        const auto natural = font.getStringWidthFloat (name);
+        if (natural <= width)
+            return { font, false };
+        if (natural * narrowestScale <= width)
+            return { font.withHorizontalScale (width / natural), false };
+    }
+
+    return { kitFont (smallerNameHeight, 0).withHorizontalScale (narrowestScale), true };
+}
+
 void PresetBox::paint (juce::Graphics& g)
 {
     const auto& colours = palette();
@@ -57,13 +80,15 @@ void PresetBox::paint (juce::Graphics& g)
     const juce::Rectangle<float> nameArea (textArea.getX() + 54.0f, textArea.getY(),
                                            juce::jmax (0.0f, textArea.getWidth() - 70.0f), textArea.getHeight());
 
-    g.setFont (kitFont (12.0f, 0));
+    g.setFont (kitFont (nameHeight, 0));
 
     g.setColour (colours.textSecondary);
     g.drawText ("PRESET", textArea, juce::Justification::centredLeft, true);
 
+    const auto fit = fitName (shownName, nameArea.getWidth());
     g.setColour (colours.text);
-    g.drawText (shownName, nameArea, juce::Justification::centredLeft, true);
+    g.setFont (fit.font);
+    g.drawText (shownName, nameArea, juce::Justification::centredLeft, fit.ellipsis);
 
     // Poppins has no U+25BE glyph, so the small down-pointing triangle is drawn as a path in its place.
     g.setColour (colours.textSecondary);

@@ -22,6 +22,14 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // How a name is drawn in a name area of the given width.
+    struct NameFit
+    {
+        juce::Font font;
+        bool ellipsis;
+    };
+    static NameFit fitName (const juce::String& name, float width);
+
     std::function<void()> onClick;
     juce::String shownName { "Default" };
 

@@ -83,6 +83,10 @@ std::unique_ptr<juce::AlertWindow> createSaveDialog (const PresetManager& manage
     auto dialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name for your preset:",
                                                       juce::MessageBoxIconType::NoIcon, target);
     dialog->addTextEditor ("name", defaultSaveName (manager), {}, false);
+    // The buttons come first in the dialog's focus order; the field, above them in the
+    // same order, takes the keyboard instead, with its text selected on focus.
+    if (auto* field = dialog->getTextEditor ("name"))
+        field->setExplicitFocusOrder (1);
     dialog->addButton ("SAVE", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("CANCEL", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     return dialog;

@@ -149,6 +149,29 @@ TEST (Meter, LevelThresholdsLightFromTheRightEnd)
     EXPECT_EQ (pixel (gr, 20, 1.5f).getAlpha(), 255); // segment 0 at the top (y 1 to 4.2)
 }
 
+// A scale drawn beside the bar puts a level's mark at the segment it lights last.
+TEST (Meter, LevelCentreFollowsTheLitSegments)
+{
+    struct Case
+    {
+        int kind;
+        float level, y;
+    };
+    // 200 high: a = 178, 35 segments; segment centres 2.6 below their tops.
+    const Case cases[] {
+        { zem::Meter::signal, 0.0f, 175.6f },       { zem::Meter::signal, 0.5f, 90.6f },
+        { zem::Meter::signal, 1.0f, 5.6f },         { zem::Meter::signal, 1.0f / 68.0f, 173.1f },
+        { zem::Meter::gainReduction, 0.0f, 2.6f },  { zem::Meter::gainReduction, 0.5f, 87.6f },
+        { zem::Meter::gainReduction, 1.0f, 172.6f }, { zem::Meter::gainReduction, 2.0f, 172.6f },
+    };
+    for (const auto& c : cases)
+    {
+        zem::Meter meter (c.kind, "M");
+        meter.setSize (40, 200);
+        EXPECT_NEAR (meter.levelCentreY (c.level), c.y, 1e-3f) << c.kind << " at " << c.level;
+    }
+}
+
 TEST (Meter, PeakMarker)
 {
     for (const bool light : { false, true })

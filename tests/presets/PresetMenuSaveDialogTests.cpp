@@ -1,7 +1,12 @@
+#include "../editor/EditorTestSupport.h"
 #include "presets/PresetMenu.h"
 #include "processor/SornProcessor.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__linux__)
+    #include <dlfcn.h>
+#endif
 
 namespace
 {
@@ -71,13 +76,69 @@ TEST_F (SaveDialog, NameThatCleansToNothingClosesWithoutSaving)
     EXPECT_TRUE (listUserPresets().isEmpty());
 }
 
-// The dialog is a desktop window, so this one needs a display.
-TEST_F (SaveDialog, TextsButtonsAndKeys)
+// Xlib's default error handler ends the process on the first error, and a bare
+// X server (no window manager) answers JUCE's window-state queries with errors.
+// An application gets JUCE's own handlers, which only log; a test process does
+// not, so it sets one that ignores them, in the libX11 that JUCE loads.
+void ignoreXErrors()
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
-        || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
-        GTEST_SKIP() << "needs a display";
+#if defined(__linux__)
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    if (void* x11 = ::dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto* set = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+#endif
+}
 
+// The dialog is a desktop window: these run on a display. The window checks run
+// them on a private X server (scripts/editor-window-test.sh), where
+// ZEM_REQUIRE_DISPLAY turns a missing display into a failure.
+class SaveDialogOnDisplay : public SaveDialog
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+            || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("ZEM_REQUIRE_DISPLAY", {}).isNotEmpty())
+                FAIL() << "no display";
+            GTEST_SKIP() << "needs a display";
+        }
+        ignoreXErrors();
+        SaveDialog::SetUp();
+    }
+
+    void TearDown() override
+    {
+        // A dialog a failed check left open goes before the next test.
+        while (auto* modal = juce::Component::getCurrentlyModalComponent())
+            modal->exitModalState (0);
+        runMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+        SaveDialog::TearDown();
+    }
+
+    // Runs the message loop (window events and modal callbacks) until done() or two seconds.
+    template <typename Done>
+    static bool runMessagesUntil (Done done)
+    {
+        for (int i = 0; i < 200 && ! done(); ++i)
+        {
+            editortest::deliverPendingMessages();
+            juce::Thread::sleep (10);
+        }
+        return done();
+    }
+
+    static juce::AlertWindow* shownDialog()
+    {
+        return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    }
+};
+
+TEST_F (SaveDialogOnDisplay, TextsButtonsAndKeys)
+{
     manager.currentName = "Rap Upfront";
     auto dialog = createSaveDialog (manager, nullptr);
     EXPECT_EQ (dialog->getName(), "Save preset");
@@ -92,5 +153,44 @@ TEST_F (SaveDialog, TextsButtonsAndKeys)
     EXPECT_TRUE (cancel->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (save->getCommandID(), 1);
     EXPECT_EQ (cancel->getCommandID(), 0);
+}
+
+// A user opens the dialog, types a name and presses Return: the name field has
+// the keyboard with its text selected, so the typed name replaces it and is saved.
+TEST_F (SaveDialogOnDisplay, TypedNameAndReturnSaveUnderThatName)
+{
+    manager.applyFactoryPreset (1);
+    ASSERT_EQ (manager.currentName, "Smooth Pop Vocal");
+    showSaveDialog (manager, nullptr, countChange);
+
+    auto* dialog = shownDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto* field = dialog->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    auto* peer = dialog->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    EXPECT_TRUE (runMessagesUntil ([] { return juce::Component::getCurrentlyFocusedComponent() != nullptr; }))
+        << "the dialog never took the keyboard";
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_EQ (focused, field) << "the keyboard is with "
+                               << (focused != nullptr ? focused->getName() + " (" + typeid (*focused).name() + ")"
+                                                      : juce::String ("nobody"));
+    EXPECT_EQ (field->getHighlightedRegion().getStart(), 0) << "the name is selected";
+    EXPECT_EQ (field->getHighlightedRegion().getEnd(), field->getTotalNumChars()) << "the name is selected";
+
+    editortest::deliverPendingMessages(); // what the dialog posted while it opened, before a hand can type
+    for (const auto c : juce::String ("Lead"))
+        peer->handleKeyPress (juce::KeyPress (c, {}, c));
+    EXPECT_EQ (field->getText(), "Lead");
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+
+    EXPECT_TRUE (runMessagesUntil ([] { return shownDialog() == nullptr; })) << "Return did not close the dialog";
+    EXPECT_EQ (manager.currentName, "Lead");
+    EXPECT_EQ (changes, 1);
+    juce::StringArray written;
+    for (const auto& file : listUserPresets())
+        written.add (file.getFileName());
+    EXPECT_EQ (written.joinIntoString (", "), "Lead.zemp");
 }
 } // namespace
