@@ -2,6 +2,7 @@
 // what a host sees and hears against the processor run directly (the files
 // written by zem-reference).
 #include "Describe.h"
+#include "Hosting.h"
 #include "WavFiles.h"
 
 #include <cstdio>
@@ -9,72 +10,9 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using namespace hostcheck;
+
 constexpr int maxLag = 64;
-
-struct Options
-{
-    juce::String format, uri;
-    juce::File plugin, signal, reference, description;
-    int block = 512;
-};
-
-class Checks
-{
-public:
-    void check (bool ok, const juce::String& what)
-    {
-        std::printf ("%s %s\n", ok ? "ok  " : "FAIL", what.toRawUTF8());
-        (ok ? passed : failed)++;
-    }
-
-    int passed = 0, failed = 0;
-};
-
-juce::StringArray linesStartingWith (const juce::StringArray& lines, const juce::String& key)
-{
-    juce::StringArray result;
-    for (const auto& line : lines)
-        if (line.startsWith (key + "\t"))
-            result.add (line);
-    return result;
-}
-
-juce::String field (const juce::String& line, int index)
-{
-    return juce::StringArray::fromTokens (line, "\t", {})[index];
-}
-
-std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const Options& o, juce::String& error)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-
-    if (o.format == "LV2")
-    {
-        // The LV2 host reads the system's whole LV2 path: ours is the one with our URI.
-        format.searchPathsForPlugins (juce::FileSearchPath (o.plugin.getParentDirectory().getFullPathName()), true, false);
-        format.findAllTypesForFile (found, o.uri);
-    }
-    else
-    {
-        format.findAllTypesForFile (found, o.plugin.getFullPathName());
-    }
-
-    if (found.isEmpty())
-    {
-        error = "no plug-in found in " + o.plugin.getFullPathName();
-        return {};
-    }
-
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, o.block, error);
-    if (instance != nullptr)
-    {
-        instance->enableAllBuses();
-        instance->setPlayConfigDetails (2, 2, sampleRate, o.block);
-        instance->prepareToPlay (sampleRate, o.block);
-    }
-    return instance;
-}
 
 // Plays the audio through the instance in host-sized blocks, in place;
 // bypassedAt tells per block whether the host's bypass is on.
@@ -130,19 +68,6 @@ int bestLag (const juce::AudioBuffer<float>& hosted, const juce::AudioBuffer<flo
         }
     }
     return best;
-}
-
-bool isWrapperOwn (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter* p)
-{
-    return p == instance.getBypassParameter() || p->getName (64).containsIgnoreCase ("program");
-}
-
-juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* p : instance.getParameters())
-        if (p->getName (256) == name)
-            return p;
-    return nullptr;
 }
 
 juce::StringArray distinct (juce::StringArray texts)
