@@ -3,6 +3,7 @@
 // written by zem-reference).
 #include "Describe.h"
 #include "Hosting.h"
+#include "SessionChecks.h"
 #include "WavFiles.h"
 
 #include <cstdio>
@@ -336,6 +337,11 @@ int main (int argc, char** argv)
         checkDescription (checks, *instance, juce::StringArray::fromLines (options.description.loadFileAsString()), isLv2,
                           isLv2 ? juce::StringArray() : programValuesThroughState (*format, options));
         checkState (checks, *format, options);
+        if (! isLv2)
+        {
+            checkProgramChanges (checks, *format, options, juce::StringArray::fromLines (options.description.loadFileAsString()));
+            checkReopenedSession (checks, *format, options);
+        }
         checkAudio (checks, *format, options);
     }
 
