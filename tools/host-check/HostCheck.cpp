@@ -296,11 +296,12 @@ bool parse (const juce::StringArray& args, Options& o)
         else if (key == "--reference")   o.reference = cwd.getChildFile (value);
         else if (key == "--describe")    o.description = cwd.getChildFile (value);
         else if (key == "--block")       o.block = value.getIntValue();
+        else if (key == "--seeds")       o.seeds = value.getIntValue();
         else                             return false;
     }
     return args.size() % 2 == 1 && (o.format == "VST3" || (o.format == "LV2" && o.uri.isNotEmpty()))
         && o.plugin.exists() && o.signal.existsAsFile() && o.reference.existsAsFile()
-        && o.description.existsAsFile() && o.block > 0;
+        && o.description.existsAsFile() && o.block > 0 && o.seeds > 0;
 }
 } // namespace
 
@@ -311,7 +312,7 @@ int main (int argc, char** argv)
     if (! parse (juce::StringArray (argv, argc), options))
     {
         std::fprintf (stderr, "usage: zem-host-check --format VST3|LV2 --plugin BUNDLE [--uri URI] --signal IN.wav\n"
-                              "                      --reference OUT.wav --describe FILE.tsv [--block N]\n");
+                              "                      --reference OUT.wav --describe FILE.tsv [--block N] [--seeds N]\n");
         return 2;
     }
 
@@ -341,6 +342,7 @@ int main (int argc, char** argv)
         {
             checkProgramChanges (checks, *format, options, juce::StringArray::fromLines (options.description.loadFileAsString()));
             checkReopenedSession (checks, *format, options);
+            checkReadBackAfterRestore (checks, *format, options);
         }
         checkAudio (checks, *format, options);
     }

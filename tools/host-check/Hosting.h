@@ -15,6 +15,7 @@ struct Options
     juce::String format, uri;
     juce::File plugin, signal, reference, description;
     int block = 512;
+    int seeds = 100;
 };
 
 class Checks

@@ -76,6 +76,14 @@ Values presetValues (const juce::StringArray& expected, const juce::String& prog
     return values;
 }
 
+bool onItsStep (const juce::AudioProcessorParameter& p, float value)
+{
+    const int last = p.getNumSteps() - 1;
+    if (last < 1)
+        return false;
+    const auto step = static_cast<float> (juce::roundToInt (value * static_cast<float> (last))) / static_cast<float> (last);
+    return value == step;
+}
 } // namespace
 
 void checkProgramChanges (Checks& checks, juce::AudioPluginFormat& format, const Options& o, const juce::StringArray& expected)
@@ -141,4 +149,58 @@ void checkReopenedSession (Checks& checks, juce::AudioPluginFormat& format, cons
                       + juce::String (reported) + ", the program sent again keeps the edit" + mismatches);
 }
 
+void checkReadBackAfterRestore (Checks& checks, juce::AudioPluginFormat& format, const Options& o)
+{
+    juce::String error;
+    auto instance = load (format, o, error);
+    if (instance == nullptr)
+        return checks.check (false, "instance for the read-back after a restore: " + error);
+
+    int failedSeeds = 0;
+    juce::String firstFailure;
+    for (int seed = 1; seed <= o.seeds; ++seed)
+    {
+        juce::Random random (seed);
+        auto setRandomValues = [&]
+        {
+            for (auto* p : instance->getParameters())
+                if (! isWrapperOwn (*instance, p))
+                    p->setValueNotifyingHost (random.nextFloat());
+            settle (*instance);
+        };
+
+        setRandomValues();
+        const auto state = stateOf (*instance);
+        if (seed % 2 == 0)
+            setRandomValues();
+        instance->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        settle (*instance);
+
+        const auto fresh = restoredFrom (state, format, o);
+        if (fresh == nullptr)
+            return checks.check (false, "fresh instance for the read-back");
+
+        juce::String mismatches;
+        for (auto* p : instance->getParameters())
+        {
+            if (isWrapperOwn (*instance, p))
+                continue;
+            const auto* truth = findByName (*fresh, p->getName (256));
+            const float value = p->getValue();
+            const bool same = truth != nullptr && std::abs (value - truth->getValue()) <= 1.0e-6f;
+            if (! same || (p->isDiscrete() && ! onItsStep (*p, value)))
+                mismatches << " " << p->getName (32) << " " << juce::String (value, 6) << " where the state holds "
+                           << (truth != nullptr ? juce::String (truth->getValue(), 6) : juce::String ("nothing"));
+        }
+
+        if (mismatches.isNotEmpty())
+        {
+            if (failedSeeds++ == 0)
+                firstFailure = " (first, seed " + juce::String (seed) + ":" + mismatches + ")";
+        }
+    }
+
+    checks.check (failedSeeds == 0, "read-back after a restore: " + juce::String (o.seeds - failedSeeds) + " of "
+                                        + juce::String (o.seeds) + " random seeds read back the restored values" + firstFailure);
+}
 } // namespace hostcheck

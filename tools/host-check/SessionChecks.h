@@ -14,4 +14,9 @@ void checkProgramChanges (Checks& checks, juce::AudioPluginFormat& format, const
 // Program 7, an edit, the session saved and reopened, and the program the
 // DAW remembers sent again: the edit survives.
 void checkReopenedSession (Checks& checks, juce::AudioPluginFormat& format, const Options& o);
+
+// Random values, saved, (for every other seed random values again,) restored:
+// every parameter the host reads back is what a fresh instance reads from
+// the same state, and a bool or choice is exactly on its step.
+void checkReadBackAfterRestore (Checks& checks, juce::AudioPluginFormat& format, const Options& o);
 } // namespace hostcheck
