@@ -24,6 +24,15 @@ foreach(format LV2 VST3)
                     execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${library}\" COMMAND_ERROR_IS_FATAL ANY)
                 endforeach()
             endif()")
+        if(format STREQUAL "LV2")
+            # The build mends JUCE's description of the bundle right after writing it;
+            # a bundle that still holds JUCE's own is never installed.
+            install(CODE "
+                file(READ \"${bundle}/dsp.ttl\" description)
+                if(NOT description MATCHES \"lv2:CompressorPlugin\")
+                    message(FATAL_ERROR \"${bundle}/dsp.ttl is not mended: build ZemSorn_LV2 again\")
+                endif()")
+        endif()
     endif()
 endforeach()
 

@@ -108,6 +108,14 @@ check "installed" installed
 check "lv2ls lists $uri" bash -c 'lv2ls | grep -Fx "$1"' _ "$uri"
 check "the LV2 bundle is found in /usr/lib/lv2" \
     bash -c 'lv2info "$1" | grep -E "Bundle: +file:///usr/lib/lv2/ZEM-SORN.lv2/"' _ "$uri"
+
+# The installed LV2 description as hosts read it through lilv: the build's
+# mended one, a compressor with the choices' scale points at plain values.
+cmake --build "$build" --target lilv-probe > "$work/lilv-probe-build.log" || { cat "$work/lilv-probe-build.log"; exit 1; }
+check "lv2info files $uri as a compressor" bash -c 'lv2info "$1" | grep -E "^\s+Class: +Compressor Plugin$"' _ "$uri"
+check "lilv lists 0 SMOOTH, 1 PUNCH, 2 LIMIT and IN, GR, OUT at 0, 1, 2" \
+    "$root/scripts/lv2-description-check.sh" "$build/tools/lilv-probe/lilv-probe" "$uri" "$(dpkg-deb -f "$deb" Version)"
+
 check "VST3 bundle in /usr/lib/vst3" test -f /usr/lib/vst3/ZEM-SORN.vst3/Contents/x86_64-linux/ZEM-SORN.so
 check "stand-alone app on PATH" bash -c '[ "$(command -v ZEM-SORN)" = /usr/bin/ZEM-SORN ]'
 check "every installed binary finds its libraries" \

@@ -74,6 +74,23 @@ juce::ValueTree normalisedState (const juce::ValueTree& restored, juce::AudioPro
 
     return state;
 }
+// A bool keeps whatever raw value a host sent it (0.84 is "on"), and the tree
+// skips a restored value equal to the one it holds, so a host could read back
+// 0.84 where the state holds 1. Every parameter is left exactly at the tree's
+// value, and the host is told of each one that moves.
+void settleOnRestoredValues (juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto* p : parameters.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+
+        const float exact = ranged->convertTo0to1 (parameters.getRawParameterValue (ranged->getParameterID())->load());
+        if (ranged->getValue() != exact)
+            ranged->setValueNotifyingHost (exact);
+    }
+}
 } // namespace
 
 void SornProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -98,4 +115,5 @@ void SornProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     presetManager.currentName = restored.getProperty ("preset", "Default").toString();
     parameters.replaceState (normalisedState (restored, parameters));
+    settleOnRestoredValues (parameters);
 }

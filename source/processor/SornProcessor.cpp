@@ -4,7 +4,9 @@
 #include "SubBlocks.h"
 #include "engine/SmootherTarget.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -153,6 +155,18 @@ void SornProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce
 int SornProcessor::getNumPrograms()
 {
     return static_cast<int> (presetManager.factoryPresets.size());
+}
+
+// The factory preset of the current name, 0 when none has it. A VST3 host
+// sends a program only when it differs from this one: so "Default" can be
+// chosen again after another program, and a reopened session whose state is
+// named after the program the host re-sends keeps its edits.
+int SornProcessor::getCurrentProgram()
+{
+    const auto& presets = presetManager.factoryPresets;
+    const auto name = presetManager.currentName;
+    const auto found = std::find_if (presets.begin(), presets.end(), [&name] (const FactoryPreset& p) { return p.name == name; });
+    return found == presets.end() ? 0 : static_cast<int> (std::distance (presets.begin(), found));
 }
 
 void SornProcessor::setCurrentProgram (int index)

@@ -1,6 +1,7 @@
 #include "PresetTestSupport.h"
 
 #include <array>
+#include <functional>
 #include <limits>
 
 using namespace presets_test;
@@ -210,7 +211,51 @@ TEST (ProcessorPrograms, SetCurrentProgramAppliesThePreset)
 
     EXPECT_EQ (snapshot (viaProgram), snapshot (viaMenu));
     EXPECT_EQ (viaProgram.presetManager.currentName, "R&B Silk");
-    EXPECT_EQ (viaProgram.getCurrentProgram(), 0);
+    EXPECT_EQ (viaProgram.getCurrentProgram(), 3);
+}
+
+// A VST3 host sends a program only when it differs from the current one: the
+// current program must follow the preset name, through every way it changes.
+TEST (ProcessorPrograms, CurrentProgramIsTheFactoryPresetOfTheName)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (SornProcessor&)> change;
+        int expected;
+    };
+    const auto stateNamed = [] (const juce::String& name)
+    {
+        SornProcessor source;
+        source.presetManager.applyFactoryPreset (1);
+        setPlain (source, "press", 70.0f);
+        source.presetManager.currentName = name;
+        juce::MemoryBlock block;
+        source.getStateInformation (block);
+        return block;
+    };
+    const auto restoreState = [] (const juce::MemoryBlock& block)
+    {
+        return [block] (SornProcessor& p) { p.setStateInformation (block.getData(), static_cast<int> (block.getSize())); };
+    };
+
+    const Case cases[] = {
+        { "fresh", [] (SornProcessor&) {}, 0 },
+        { "program 2", [] (SornProcessor& p) { p.setCurrentProgram (2); }, 2 },
+        { "program 9 through the menu", [] (SornProcessor& p) { p.presetManager.applyFactoryPreset (9); }, 9 },
+        { "program 7, then an edit", [] (SornProcessor& p) { p.setCurrentProgram (7); setPlain (p, "press", 70.0f); }, 7 },
+        { "program 2, then Default", [] (SornProcessor& p) { p.setCurrentProgram (2); p.setCurrentProgram (0); }, 0 },
+        { "a state named Brick Limit", restoreState (stateNamed ("Brick Limit")), 7 },
+        { "a state of a user preset", restoreState (stateNamed ("My Vocal")), 0 },
+        { "a name differing in case", [] (SornProcessor& p) { p.presetManager.currentName = "brick limit"; }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SornProcessor processor;
+        c.change (processor);
+        EXPECT_EQ (processor.getCurrentProgram(), c.expected) << c.what;
+    }
 }
 
 TEST (ProcessorPrograms, SetCurrentProgramOutOfRangeChangesNothing)

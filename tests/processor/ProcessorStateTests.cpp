@@ -123,6 +123,46 @@ TEST (ProcessorState, RoundTripsEveryParameterAndTheNameAcrossInstances)
     EXPECT_EQ (savedState (target), savedState (source));
 }
 
+// A host may leave a bool at any raw value on the side of its step; the
+// parameter then keeps that value while the tree holds the step. A restore
+// leaves every parameter exactly at the value the state holds, whatever the
+// host sent before or after saving it.
+TEST (ProcessorState, RestoredParametersReadExactlyTheirStoredValue)
+{
+    struct Case
+    {
+        const char* id;
+        float hostValue;
+        bool beforeSaving; // else between saving and restoring
+    };
+    const Case cases[] = {
+        { "hpf", 0.84f, true }, { "hpf", 0.3f, true }, { "hpf", 0.84f, false }, { "hpf", 0.3f, false },
+        { "character", 0.84f, true }, { "character", 0.3f, false }, { "view", 0.6f, false },
+        { "press", 0.123456f, true }, { "tone", 0.57f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SornProcessor processor;
+        auto& parameter = *processor.parameters.getParameter (c.id);
+        const auto host = [&] { parameter.setValueNotifyingHost (c.hostValue); };
+
+        if (c.beforeSaving)
+            host();
+        const auto block = savedState (processor);
+        if (! c.beforeSaving)
+            host();
+        restore (processor, block);
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+        ASSERT_NE (xml, nullptr);
+        const auto* stored = xml->getChildByAttribute ("id", c.id);
+        ASSERT_NE (stored, nullptr);
+        const float expected = parameter.convertTo0to1 (static_cast<float> (stored->getDoubleAttribute ("value")));
+        EXPECT_EQ (parameter.getValue(), expected) << c.id << " at " << c.hostValue << (c.beforeSaving ? " before saving" : " after saving");
+    }
+}
+
 TEST (ProcessorState, MissingPresetNameBecomesDefault)
 {
     SornProcessor processor;

@@ -548,7 +548,7 @@ TEST (SornProcessor, Programs)
     EXPECT_FLOAT_EQ (raw ("output"), 5.0f);
     EXPECT_FLOAT_EQ (raw ("view"), 2.0f);
     EXPECT_EQ (processor.presetManager.currentName, "Brick Limit");
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getCurrentProgram(), 7);
 
     processor.changeProgramName (7, "Renamed");
     EXPECT_EQ (processor.getProgramName (7), "Brick Limit");

@@ -2,6 +2,8 @@
 // what a host sees and hears against the processor run directly (the files
 // written by zem-reference).
 #include "Describe.h"
+#include "Hosting.h"
+#include "SessionChecks.h"
 #include "WavFiles.h"
 
 #include <cstdio>
@@ -9,72 +11,9 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+using namespace hostcheck;
+
 constexpr int maxLag = 64;
-
-struct Options
-{
-    juce::String format, uri;
-    juce::File plugin, signal, reference, description;
-    int block = 512;
-};
-
-class Checks
-{
-public:
-    void check (bool ok, const juce::String& what)
-    {
-        std::printf ("%s %s\n", ok ? "ok  " : "FAIL", what.toRawUTF8());
-        (ok ? passed : failed)++;
-    }
-
-    int passed = 0, failed = 0;
-};
-
-juce::StringArray linesStartingWith (const juce::StringArray& lines, const juce::String& key)
-{
-    juce::StringArray result;
-    for (const auto& line : lines)
-        if (line.startsWith (key + "\t"))
-            result.add (line);
-    return result;
-}
-
-juce::String field (const juce::String& line, int index)
-{
-    return juce::StringArray::fromTokens (line, "\t", {})[index];
-}
-
-std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const Options& o, juce::String& error)
-{
-    juce::OwnedArray<juce::PluginDescription> found;
-
-    if (o.format == "LV2")
-    {
-        // The LV2 host reads the system's whole LV2 path: ours is the one with our URI.
-        format.searchPathsForPlugins (juce::FileSearchPath (o.plugin.getParentDirectory().getFullPathName()), true, false);
-        format.findAllTypesForFile (found, o.uri);
-    }
-    else
-    {
-        format.findAllTypesForFile (found, o.plugin.getFullPathName());
-    }
-
-    if (found.isEmpty())
-    {
-        error = "no plug-in found in " + o.plugin.getFullPathName();
-        return {};
-    }
-
-    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, o.block, error);
-    if (instance != nullptr)
-    {
-        instance->enableAllBuses();
-        instance->setPlayConfigDetails (2, 2, sampleRate, o.block);
-        instance->prepareToPlay (sampleRate, o.block);
-    }
-    return instance;
-}
 
 // Plays the audio through the instance in host-sized blocks, in place;
 // bypassedAt tells per block whether the host's bypass is on.
@@ -130,19 +69,6 @@ int bestLag (const juce::AudioBuffer<float>& hosted, const juce::AudioBuffer<flo
         }
     }
     return best;
-}
-
-bool isWrapperOwn (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter* p)
-{
-    return p == instance.getBypassParameter() || p->getName (64).containsIgnoreCase ("program");
-}
-
-juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* p : instance.getParameters())
-        if (p->getName (256) == name)
-            return p;
-    return nullptr;
 }
 
 juce::StringArray distinct (juce::StringArray texts)
@@ -370,11 +296,12 @@ bool parse (const juce::StringArray& args, Options& o)
         else if (key == "--reference")   o.reference = cwd.getChildFile (value);
         else if (key == "--describe")    o.description = cwd.getChildFile (value);
         else if (key == "--block")       o.block = value.getIntValue();
+        else if (key == "--seeds")       o.seeds = value.getIntValue();
         else                             return false;
     }
     return args.size() % 2 == 1 && (o.format == "VST3" || (o.format == "LV2" && o.uri.isNotEmpty()))
         && o.plugin.exists() && o.signal.existsAsFile() && o.reference.existsAsFile()
-        && o.description.existsAsFile() && o.block > 0;
+        && o.description.existsAsFile() && o.block > 0 && o.seeds > 0;
 }
 } // namespace
 
@@ -385,7 +312,7 @@ int main (int argc, char** argv)
     if (! parse (juce::StringArray (argv, argc), options))
     {
         std::fprintf (stderr, "usage: zem-host-check --format VST3|LV2 --plugin BUNDLE [--uri URI] --signal IN.wav\n"
-                              "                      --reference OUT.wav --describe FILE.tsv [--block N]\n");
+                              "                      --reference OUT.wav --describe FILE.tsv [--block N] [--seeds N]\n");
         return 2;
     }
 
@@ -411,6 +338,12 @@ int main (int argc, char** argv)
         checkDescription (checks, *instance, juce::StringArray::fromLines (options.description.loadFileAsString()), isLv2,
                           isLv2 ? juce::StringArray() : programValuesThroughState (*format, options));
         checkState (checks, *format, options);
+        if (! isLv2)
+        {
+            checkProgramChanges (checks, *format, options, juce::StringArray::fromLines (options.description.loadFileAsString()));
+            checkReopenedSession (checks, *format, options);
+            checkReadBackAfterRestore (checks, *format, options);
+        }
         checkAudio (checks, *format, options);
     }
 
