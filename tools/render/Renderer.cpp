@@ -28,7 +28,7 @@ Outcome prepareProcessor (SornProcessor& processor, const RenderSettings& settin
 } // namespace
 
 Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputName,
-                    const RenderSettings& settings, OutputFile& output,
+                    const RenderSettings& settings, const BlockSink& sink,
                     LevelTrace* trace, const ProgressCallback& progress)
 {
     const int channels = static_cast<int> (reader.numChannels);
@@ -72,11 +72,9 @@ Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputNa
         toSkip -= skipped;
         const int count = static_cast<int> (std::min<juce::int64> (blockSize - skipped, length - written));
 
-        if (auto outcome = output.write (buffer, skipped, count); ! outcome.ok())
-            return outcome;
-
-        if (trace != nullptr)
-            trace->addOutput (buffer, skipped, count, written);
+        if (count > 0)
+            if (auto outcome = sink (buffer, skipped, count); ! outcome.ok())
+                return outcome;
 
         written += count;
         blockPosition += blockSize;
@@ -85,6 +83,6 @@ Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputNa
             progress (written, length);
     }
 
-    return output.finish();
+    return Outcome::success();
 }
 } // namespace render
