@@ -3,6 +3,7 @@
 #include "ExitCodes.h"
 #include "FileChecks.h"
 #include "InputFile.h"
+#include "Interruption.h"
 #include "OutputPlan.h"
 #include "PlotImage.h"
 #include "ProcessorSetup.h"
@@ -212,11 +213,17 @@ int runCommandLine (const juce::StringArray& arguments)
 
     for (const auto& input : run.inputs)
     {
-        if (auto outcome = renderOne (run, input); ! outcome.ok())
+        // A signal stops the batch as a whole; finished files stay.
+        const auto outcome = interrupted() ? interruptedOutcome (input.getFullPathName()) : renderOne (run, input);
+
+        if (! outcome.ok())
         {
             reportError (outcome.message);
             exitCode = combineExitCodes (exitCode, outcome.code);
         }
+
+        if (outcome.isInterruption())
+            break;
     }
 
     return exitCode;
