@@ -5,6 +5,7 @@
 #include "FileChecks.h"
 #include "FileJob.h"
 #include "InputFile.h"
+#include "Interruption.h"
 #include "OutputPlan.h"
 #include "ProcessorSetup.h"
 #include "Progress.h"
@@ -263,13 +264,20 @@ int runCommandLine (const juce::StringArray& arguments)
 
     std::vector<ReportEntry> report;
     int exitCode = exitSuccess;
+    bool stopped = false;
 
     runBatch (static_cast<int> (planned.size()), jobsFor (options),
               [&] (int index) { return renderPlanned (run.job, planned[static_cast<size_t> (index)], index, progress); },
               [&] (int index, const FileResult& result)
               {
                   const auto& file = planned[static_cast<size_t> (index)];
-                  printResult (run, progress, file, result);
+
+                  // One line says the run was stopped; the files it kept from starting stay silent.
+                  if (! (stopped && result.outcome.isInterruption()))
+                      printResult (run, progress, file, result);
+
+                  stopped = stopped || result.outcome.isInterruption();
+
                   exitCode = combineExitCodes (exitCode, result.outcome.code);
 
                   if (run.report.has_value())

@@ -1,6 +1,7 @@
 #include "FileJob.h"
 
 #include "InputFile.h"
+#include "Interruption.h"
 #include "PlotImage.h"
 #include "SpoolFile.h"
 
@@ -41,7 +42,8 @@ Outcome renderToLoudness (const JobSettings& settings, juce::AudioFormatReader& 
 
     LoudnessResult loudness;
 
-    if (auto outcome = writeNormalised (spool, before, *settings.loudness, channels, reader.sampleRate, output, trace, loudness);
+    if (auto outcome = writeNormalised (spool, before, *settings.loudness, channels, reader.sampleRate, output, trace,
+                                        file.input.getFullPathName(), loudness);
         ! outcome.ok())
         return outcome;
 
@@ -55,6 +57,10 @@ Outcome renderPlannedFile (const JobSettings& settings, const PlannedFile& file,
 {
     if (! file.planning.ok())
         return file.planning;
+
+    // After a signal no further file starts.
+    if (interrupted())
+        return interruptedOutcome (file.input.getFullPathName());
 
     InputFormats formats;
     std::unique_ptr<juce::AudioFormatReader> reader;

@@ -1,5 +1,7 @@
 #include "LoudnessNormaliser.h"
 
+#include "Interruption.h"
+
 namespace render
 {
 namespace
@@ -10,7 +12,7 @@ constexpr int maxWrites = 4;
 constexpr int blockFrames = 8192;
 
 Outcome writeWithGain (SpoolFile& spool, double gainDb, int channels, OutputFile& output,
-                       LevelTrace* trace, LoudnessMeter& meter)
+                       LevelTrace* trace, const juce::String& inputName, LoudnessMeter& meter)
 {
     if (auto outcome = spool.rewind(); ! outcome.ok())
         return outcome;
@@ -21,6 +23,9 @@ Outcome writeWithGain (SpoolFile& spool, double gainDb, int channels, OutputFile
 
     for (;;)
     {
+        if (interrupted())
+            return interruptedOutcome (inputName);
+
         int count = 0;
 
         if (auto outcome = spool.read (buffer, count); ! outcome.ok())
@@ -62,7 +67,7 @@ juce::String signedText (double value, bool plus)
 
 Outcome writeNormalised (SpoolFile& spool, const LoudnessFigures& before, const LoudnessTarget& target,
                          int channels, double sampleRate, OutputFile& output, LevelTrace* trace,
-                         LoudnessResult& result)
+                         const juce::String& inputName, LoudnessResult& result)
 {
     result.before = before;
     result.gainDb = target.lufs - before.integratedLufs;
@@ -80,7 +85,7 @@ Outcome writeNormalised (SpoolFile& spool, const LoudnessFigures& before, const 
                 trace->clearOutput();
         }
 
-        if (auto outcome = writeWithGain (spool, result.gainDb, channels, output, trace, meter); ! outcome.ok())
+        if (auto outcome = writeWithGain (spool, result.gainDb, channels, output, trace, inputName, meter); ! outcome.ok())
             return outcome;
 
         result.after = meter.figures();

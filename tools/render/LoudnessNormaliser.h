@@ -26,9 +26,10 @@ struct LoudnessResult
 // The gain moves every gating block alike, so the target is met at once unless
 // blocks cross the −70 LUFS absolute gate; then the output is written again
 // with the gain corrected, while it can be. Nothing is clipped or limited.
+// Stops at the next block after a signal, as the render does.
 Outcome writeNormalised (SpoolFile& spool, const LoudnessFigures& before, const LoudnessTarget& target,
                          int channels, double sampleRate, OutputFile& output, LevelTrace* trace,
-                         LoudnessResult& result);
+                         const juce::String& inputName, LoudnessResult& result);
 
 // One decimal, negative with the minus sign U+2212, positive with "+" when asked.
 juce::String signedText (double value, bool plus = false);

@@ -381,7 +381,11 @@ juce::String helpText()
            "     a file silent after processing with --loudness)\n"
         + "  " + juce::String (exitInput) + "  input error (missing, unreadable or unsupported file)\n"
         + "  " + juce::String (exitOutput) + "  output error (exists, folder missing, write failed)\n"
-        + "With several inputs, every file is tried; the exit code is the largest failure.\n";
+        + juce::String (exitInterrupted) + "  interrupted (SIGINT, Ctrl-C)\n"
+        + juce::String (exitTerminated) + "  terminated (SIGTERM)\n"
+        + "With several inputs, every file is tried; the exit code is the largest failure.\n"
+        + "A signal stops the run at the next block: the files being written are\n"
+        + "removed, files already finished stay, an existing output is left as it was.\n";
 }
 
 int jobsFor (const RenderOptions& options)

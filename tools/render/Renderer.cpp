@@ -1,5 +1,7 @@
 #include "Renderer.h"
 
+#include "Interruption.h"
+
 #include "processor/SornProcessor.h"
 
 namespace render
@@ -50,6 +52,9 @@ Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputNa
 
     while (written < length)
     {
+        if (interrupted())
+            return interruptedOutcome (inputName);
+
         const int fromInput = static_cast<int> (std::clamp<juce::int64> (length - readPosition, 0, blockSize));
 
         if (fromInput > 0 && ! reader.read (&buffer, 0, fromInput, readPosition, true, true))
