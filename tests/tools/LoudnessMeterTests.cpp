@@ -163,6 +163,13 @@ TEST (LoudnessMeter, GainShiftsEveryFigureAndSilenceIsNotMeasurable)
     EXPECT_NEAR (raised.truePeakDbtp - plain.truePeakDbtp, 6.0, 0.01);
     EXPECT_NEAR (raised.rangeLu, plain.rangeLu, 0.01);
 
+    // Without the true peak the other figures stay.
+    LoudnessMeter withoutPeak (2, 48000.0, false);
+    withoutPeak.add (audio, 0, audio.getNumSamples());
+    EXPECT_EQ (withoutPeak.figures().integratedLufs, plain.integratedLufs);
+    EXPECT_EQ (withoutPeak.figures().rangeLu, plain.rangeLu);
+    EXPECT_FALSE (std::isfinite (withoutPeak.figures().truePeakDbtp));
+
     // Mono counts its one channel once, as BS.1770 weighs a single channel.
     const auto mono = measure (steppedSine ({ { -23.0, 10.0 } }, 48000.0, 1), 48000.0);
     EXPECT_NEAR (mono.integratedLufs, -26.0, 0.1);

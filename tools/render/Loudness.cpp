@@ -14,10 +14,10 @@ struct LoudnessMeter::Library
     JUCE_DECLARE_NON_COPYABLE (Library)
 };
 
-LoudnessMeter::LoudnessMeter (int channels, double sampleRate)
-    : numChannels (channels)
+LoudnessMeter::LoudnessMeter (int channels, double sampleRate, bool measureTruePeak)
+    : numChannels (channels), truePeak (measureTruePeak)
 {
-    constexpr int modes = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK;
+    const int modes = EBUR128_MODE_I | EBUR128_MODE_LRA | (truePeak ? EBUR128_MODE_TRUE_PEAK : 0);
 
     if (auto* state = ebur128_init (static_cast<unsigned int> (channels),
                                     static_cast<unsigned long> (juce::roundToInt (sampleRate)), modes))
@@ -60,6 +60,9 @@ LoudnessFigures LoudnessMeter::figures() const
 
     if (ebur128_loudness_range (library->state, &value) == EBUR128_SUCCESS)
         result.rangeLu = value;
+
+    if (! truePeak)
+        return result;
 
     double peak = 0.0;
 

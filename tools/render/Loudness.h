@@ -23,7 +23,8 @@ struct LoudnessFigures
 class LoudnessMeter
 {
 public:
-    LoudnessMeter (int channels, double sampleRate);
+    // The true peak, by far the dearest figure, can be left out.
+    LoudnessMeter (int channels, double sampleRate, bool measureTruePeak = true);
     ~LoudnessMeter();
 
     // False when the library could not be set up for this format.
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<Library> library;
     std::vector<float> interleaved;
     int numChannels;
+    bool truePeak;
 
     JUCE_DECLARE_NON_COPYABLE (LoudnessMeter)
 };

@@ -74,7 +74,9 @@ Outcome writeNormalised (SpoolFile& spool, const LoudnessFigures& before, const 
 
     for (int write = 1;; ++write)
     {
-        LoudnessMeter meter (channels, sampleRate);
+        // The oversampled peak of a signal scales with it exactly, so the true
+        // peak after is the one before plus the gain, and is not paid for twice.
+        LoudnessMeter meter (channels, sampleRate, false);
 
         if (write > 1)
         {
@@ -89,6 +91,7 @@ Outcome writeNormalised (SpoolFile& spool, const LoudnessFigures& before, const 
             return outcome;
 
         result.after = meter.figures();
+        result.after.truePeakDbtp = before.truePeakDbtp + result.gainDb;
         const double miss = result.after.integratedLufs - target.lufs;
 
         if (! std::isfinite (miss) || std::abs (miss) <= targetTolerance || write == maxWrites || ! output.canRestart())

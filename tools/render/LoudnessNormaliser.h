@@ -22,7 +22,8 @@ struct LoudnessResult
 };
 
 // Writes the spooled audio to the output with one constant gain that brings
-// its integrated loudness (`before`) to the target, measuring what is written.
+// its integrated loudness (`before`) to the target, measuring the loudness and
+// range of what is written.
 // The gain moves every gating block alike, so the target is met at once unless
 // blocks cross the −70 LUFS absolute gate; then the output is written again
 // with the gain corrected, while it can be. Nothing is clipped or limited.
