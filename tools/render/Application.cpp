@@ -58,7 +58,7 @@ Outcome checkNotAnInput (const Run& run, const juce::File& target)
 
 Outcome renderOne (Run& run, const juce::File& input)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<InputReader> reader;
 
     if (auto outcome = run.formats.open (input, reader); ! outcome.ok())
         return outcome;
@@ -96,9 +96,9 @@ Outcome renderOne (Run& run, const juce::File& input)
 
     const auto outcome = renderFile (*reader, input.getFullPathName(), run.settings, output,
                                      trace.has_value() ? &*trace : nullptr,
-                                     [&run] (juce::int64 done, juce::int64) { run.progress.update (done); });
+                                     [&run] (juce::int64 done, juce::int64 total) { run.progress.update (done, total); });
 
-    run.progress.finish (outcome.ok());
+    run.progress.finish (outcome.ok(), reader->getShortfall());
 
     if (! outcome.ok())
         return outcome;

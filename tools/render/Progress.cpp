@@ -65,9 +65,10 @@ void Progress::drawBar()
     barShown = true;
 }
 
-void Progress::update (juce::int64 doneSamples)
+void Progress::update (juce::int64 doneSamples, juce::int64 totalSamples)
 {
     done = doneSamples;
+    total = totalSamples;
 
     if (quiet || ! terminal)
         return;
@@ -79,15 +80,20 @@ void Progress::update (juce::int64 doneSamples)
     }
 }
 
-void Progress::finish (bool succeeded)
+void Progress::finish (bool succeeded, const juce::String& note)
 {
     if (quiet)
         return;
 
+    const auto noted = note.isEmpty() ? juce::String() : "; " + note;
+
     if (terminal)
     {
         if (succeeded)
+        {
             drawBar();
+            std::fputs (noted.toRawUTF8(), stderr);
+        }
 
         if (barShown)
             std::fputs ("\n", stderr);
@@ -101,7 +107,7 @@ void Progress::finish (bool succeeded)
     const double seconds = (nowMs() - startMs) * 0.001;
     const auto line = label + ": 100 %, " + juce::String (static_cast<double> (total) / sampleRate, 1)
                       + " s of audio in " + juce::String (seconds, 2) + " s, "
-                      + juce::String (speed(), 1) + "x real time\n";
+                      + juce::String (speed(), 1) + "x real time" + noted + "\n";
     std::fputs (line.toRawUTF8(), stderr);
 }
 } // namespace render

@@ -12,8 +12,10 @@ public:
     explicit Progress (bool quiet);
 
     void start (const juce::String& label, juce::int64 totalSamples, double sampleRate);
-    void update (juce::int64 doneSamples);
-    void finish (bool succeeded);
+    // The total may fall while rendering, when an input ends before its header's length.
+    void update (juce::int64 doneSamples, juce::int64 totalSamples);
+    // The note goes on the file's line: why its audio ended early, for one.
+    void finish (bool succeeded, const juce::String& note = {});
 
 private:
     bool quiet;
