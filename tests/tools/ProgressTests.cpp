@@ -47,7 +47,7 @@ TEST (RenderProgress, OneBarForTheWholeBatchBelowTheFinishedLines)
 
     progress.start (0);
     progress.start (1);
-    progress.update (1, 96000); // b done first: half of the batch's audio
+    progress.update (1, 96000, 96000); // b done first: half of the batch's audio
     progress.print (progress.finish (0));
     progress.print ("second line");
     progress.endBatch();
@@ -71,7 +71,7 @@ TEST (RenderProgress, WithoutATerminalOrWhenQuietOnlyLinesAppear)
         Progress progress (terminal, terminal, out.get()); // a terminal, but quiet
         progress.startBatch (twoFiles);
         progress.start (0);
-        progress.update (0, 24000);
+        progress.update (0, 24000, 48000);
         progress.print ("first");
         progress.print ("second");
         progress.endBatch();

@@ -62,7 +62,7 @@ bool sameTarget (const juce::File& a, const juce::File& b) { return a == b || is
 Outcome planInput (Run& run, PlannedFile& planned)
 {
     const auto& input = planned.input;
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<InputReader> reader;
 
     if (auto outcome = run.formats.open (input, reader); ! outcome.ok())
         return outcome;

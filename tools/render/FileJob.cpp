@@ -63,7 +63,7 @@ Outcome renderPlannedFile (const JobSettings& settings, const PlannedFile& file,
         return interruptedOutcome (file.input.getFullPathName());
 
     InputFormats formats;
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<InputReader> reader;
 
     if (auto outcome = formats.open (file.input, reader); ! outcome.ok())
         return outcome;
@@ -78,7 +78,10 @@ Outcome renderPlannedFile (const JobSettings& settings, const PlannedFile& file,
         trace.emplace (plotColumns(), reader->lengthInSamples, reader->sampleRate);
 
     auto* tracePointer = trace.has_value() ? &*trace : nullptr;
-    const ProgressCallback onProgress = [&progress, index] (juce::int64 done, juce::int64) { progress.update (index, done); };
+    const ProgressCallback onProgress = [&progress, index] (juce::int64 done, juce::int64 total)
+    {
+        progress.update (index, done, total);
+    };
 
     progress.start (index);
 
@@ -108,7 +111,7 @@ Outcome renderPlannedFile (const JobSettings& settings, const PlannedFile& file,
         return outcome;
 
     result.written = true;
-    result.progressLine = progress.finish (index);
+    result.progressLine = progress.finish (index, reader->getShortfall());
     result.clippedSamples = output.getClippedSamples();
 
     // --plot takes a single input, so this runs on the main thread, as drawing text should.

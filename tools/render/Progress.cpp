@@ -33,14 +33,12 @@ Progress::Progress (bool quiet, bool terminal, std::FILE* output)
 void Progress::startBatch (const std::vector<File>& batch)
 {
     files = std::vector<FileState> (batch.size());
-    batchSeconds = 0.0;
 
     for (size_t i = 0; i < batch.size(); ++i)
     {
         files[i].label = batch[i].label;
         files[i].total = std::max<juce::int64> (batch[i].totalSamples, 0);
         files[i].sampleRate = batch[i].sampleRate > 0.0 ? batch[i].sampleRate : 48000.0;
-        batchSeconds += static_cast<double> (files[i].total) / files[i].sampleRate;
     }
 
     batchStartMs = nowMs();
@@ -51,9 +49,10 @@ void Progress::start (int file)
     files[static_cast<size_t> (file)].startMs = nowMs();
 }
 
-void Progress::update (int file, juce::int64 doneSamples)
+void Progress::update (int file, juce::int64 doneSamples, juce::int64 totalSamples)
 {
     files[static_cast<size_t> (file)].done = doneSamples;
+    files[static_cast<size_t> (file)].total = std::max<juce::int64> (totalSamples, 0);
 
     if (! showBar)
         return;
@@ -69,32 +68,35 @@ void Progress::update (int file, juce::int64 doneSamples)
     }
 }
 
-juce::String Progress::finish (int file)
+juce::String Progress::finish (int file, const juce::String& note)
 {
     auto& state = files[static_cast<size_t> (file)];
     state.finished = true;
-    state.done = state.total;
+    state.done = state.total.load();
 
     const double seconds = (nowMs() - state.startMs.load()) * 0.001;
     const double audioSeconds = static_cast<double> (state.total) / state.sampleRate;
     const double speed = seconds > 0.0 ? audioSeconds / seconds : 0.0;
 
     return state.label + ": 100 %, " + juce::String (audioSeconds, 1) + " s of audio in "
-           + juce::String (seconds, 2) + " s, " + juce::String (speed, 1) + "x real time";
+           + juce::String (seconds, 2) + " s, " + juce::String (speed, 1) + "x real time"
+           + (note.isEmpty() ? juce::String() : "; " + note);
 }
 
 void Progress::drawBar()
 {
-    double doneSeconds = 0.0;
+    double doneSeconds = 0.0, totalSeconds = 0.0;
     int finished = 0;
 
     for (const auto& f : files)
     {
-        doneSeconds += static_cast<double> (std::min (f.done.load(), f.total)) / f.sampleRate;
+        const auto total = f.total.load();
+        doneSeconds += static_cast<double> (std::min (f.done.load(), total)) / f.sampleRate;
+        totalSeconds += static_cast<double> (total) / f.sampleRate;
         finished += f.finished ? 1 : 0;
     }
 
-    const double fraction = batchSeconds > 0.0 ? doneSeconds / batchSeconds : 1.0;
+    const double fraction = totalSeconds > 0.0 ? doneSeconds / totalSeconds : 1.0;
     const int filled = juce::jlimit (0, barWidth, static_cast<int> (fraction * barWidth));
     const double seconds = (nowMs() - batchStartMs) * 0.001;
     const double speed = seconds > 0.0 ? doneSeconds / seconds : 0.0;

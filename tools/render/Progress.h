@@ -27,11 +27,14 @@ public:
 
     void startBatch (const std::vector<File>& files);
     void start (int file);
-    void update (int file, juce::int64 doneSamples);
+
+    // The total may fall while rendering, when an input ends before its header's length.
+    void update (int file, juce::int64 doneSamples, juce::int64 totalSamples);
 
     // Marks a file done, whether it was written or not, and returns its line:
-    // "in.wav -> in.zem.wav: 100 %, 2.0 s of audio in 0.10 s, 20.0x real time".
-    juce::String finish (int file);
+    // "in.wav -> in.zem.wav: 100 %, 2.0 s of audio in 0.10 s, 20.0x real time",
+    // with the note after it (why its audio ended early, for one).
+    juce::String finish (int file, const juce::String& note = {});
 
     // Writes one line, with the bar cleared around it.
     void print (const juce::String& line);
@@ -43,7 +46,7 @@ private:
     struct FileState
     {
         juce::String label;
-        juce::int64 total = 0;
+        std::atomic<juce::int64> total { 0 };
         double sampleRate = 48000.0;
         std::atomic<juce::int64> done { 0 };
         std::atomic<double> startMs { 0.0 };
@@ -53,7 +56,6 @@ private:
     const bool showBar;
     std::FILE* const stream;
     std::vector<FileState> files;
-    double batchSeconds = 0.0;
     double batchStartMs = 0.0;
     std::atomic<double> lastDrawMs { 0.0 };
     bool barShown = false;

@@ -34,7 +34,7 @@ Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputNa
                     LevelTrace* trace, const ProgressCallback& progress)
 {
     const int channels = static_cast<int> (reader.numChannels);
-    const juce::int64 length = reader.lengthInSamples;
+    juce::int64 length = reader.lengthInSamples;
     const int blockSize = settings.blockSize;
 
     SornProcessor processor;
@@ -60,14 +60,19 @@ Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputNa
         if (fromInput > 0 && ! reader.read (&buffer, 0, fromInput, readPosition, true, true))
             return Outcome::input (inputName + ": read failed at sample " + juce::String (readPosition));
 
+        // A compressed input's decoder may end before its header's length:
+        // the reader then shortens itself to what it delivered.
+        length = std::min (length, reader.lengthInSamples);
+        const int got = static_cast<int> (std::clamp<juce::int64> (length - readPosition, 0, fromInput));
+
         // Past the end the processor is fed silence to flush its delay line.
         for (int c = 0; c < channels; ++c)
-            buffer.clear (c, fromInput, blockSize - fromInput);
+            buffer.clear (c, got, blockSize - got);
 
         if (trace != nullptr)
-            trace->addInput (buffer, fromInput, readPosition);
+            trace->addInput (buffer, got, readPosition);
 
-        readPosition += fromInput;
+        readPosition += got;
         processor.processBlock (buffer, midi);
 
         if (trace != nullptr)
