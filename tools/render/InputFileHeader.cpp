@@ -3,6 +3,7 @@
 #include "InputFile.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace render
 {
@@ -32,6 +33,21 @@ bool isKnownWavChunk (juce::uint32 type)
     return false;
 }
 
+// The decoder allocates these metadata chunks at their stated size before
+// reading them: a size past the end of the file would have it ask for
+// gigabytes on behalf of a few kilobytes.
+juce::String checkMetadataChunk (juce::InputStream& in, juce::uint32 type, juce::uint32 length,
+                                 std::initializer_list<const char*> allocated)
+{
+    for (const char* name : allocated)
+        if (type == chunkId (name) && in.getPosition() + length > in.getTotalLength() + 1)
+            return "the '" + juce::String (name).trimEnd() + "' chunk claims " + juce::String (length)
+                   + " bytes, more than the file holds";
+
+    return {};
+}
+
+constexpr juce::int64 maxRf64Bytes = juce::int64 { 1 } << 62;
 constexpr juce::uint32 wavPcm = 1, wavFloat = 3, wavExtensible = 0xfffe;
 
 void readWavFormat (juce::InputStream& in, juce::uint32 length, PcmHeader& h)
@@ -81,8 +97,17 @@ PcmHeader readWav (juce::InputStream& in, bool rf64)
             return h;
 
         const auto chunkEnd = in.getPosition() + length + (length & 1);
-        end = in.readInt64() + riffStart;
+        const auto riffBytes = static_cast<juce::uint64> (in.readInt64());
         rf64DataBytes = in.readInt64();
+
+        // No disk holds 2^62 bytes; past that the decoder's own sums overflow.
+        if (rf64DataBytes < 0 || rf64DataBytes > maxRf64Bytes)
+        {
+            h.impossible = "the RF64 header claims " + juce::String (rf64DataBytes) + " bytes of audio data";
+            return h;
+        }
+
+        end = riffStart + static_cast<juce::int64> (std::min<juce::uint64> (riffBytes, maxRf64Bytes));
         in.setPosition (chunkEnd);
     }
 
@@ -102,6 +127,12 @@ PcmHeader readWav (juce::InputStream& in, bool rf64)
 
             if (rf64 && rf64DataBytes > 0)
                 chunkEnd = in.getPosition() + rf64DataBytes + (rf64DataBytes & 1);
+        }
+        else if (auto problem = checkMetadataChunk (in, type, length, { "bext", "smpl", "inst", "INST", "cue " });
+                 problem.isNotEmpty())
+        {
+            h.impossible = problem;
+            return h;
         }
         else if (chunkEnd <= in.getPosition() && ! isKnownWavChunk (type))
         {
@@ -194,6 +225,11 @@ std::optional<PcmHeader> readAiff (juce::InputStream& in)
             const auto offset = in.readIntBigEndian();
             h.dataStart = in.getPosition() + 4 + offset;
         }
+        else if (auto problem = checkMetadataChunk (in, type, chunkLength, { "INST" }); problem.isNotEmpty())
+        {
+            h.impossible = problem;
+            return h;
+        }
         else if (type != chunkId ("MARK") && type != chunkId ("COMT") && type != chunkId ("INST")
                  && type != chunkId ("basc") && type != chunkId ("cate")
                  && ((gotVersion && gotData && gotCommon) || in.isExhausted()))
@@ -225,6 +261,9 @@ std::optional<PcmHeader> readPcmHeader (juce::InputStream& stream)
 
 Outcome checkPcmHeader (const PcmHeader& h, const juce::String& shown)
 {
+    if (h.impossible.isNotEmpty())
+        return Outcome::input (shown + ": " + h.impossible);
+
     if (h.channels < 0)
         return Outcome::success(); // no format chunk: the decoder refuses the file
 

@@ -25,6 +25,7 @@ struct PcmHeader
     juce::int64 blockAlign = 0;    // bytes per frame as written (WAV); AIFF has none of its own
     double sampleRate = 0.0;
     juce::int64 dataStart = -1;    // file position of the first frame; -1 without a data chunk
+    juce::String impossible;       // why no file could be as the header says
 };
 
 // Nothing when the stream is neither WAV nor AIFF.
