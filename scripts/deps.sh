@@ -9,6 +9,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libflac-dev libvorbis-dev libogg-dev
+    libebur128-dev
     lv2-dev lilv-utils liblilv-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth

@@ -107,6 +107,13 @@ juce::String parseRenderArguments (const std::uint8_t* data, std::size_t size)
     for (const auto& setting : options.settings)
         if (! std::isfinite (setting.value) || std::abs (setting.value) > render::maxSettingMagnitude)
             return "--set " + setting.id + " to " + juce::String (setting.value);
+    if (options.loudnessTarget.has_value()
+        && ! (*options.loudnessTarget >= render::minLevelDb && *options.loudnessTarget <= render::maxLevelDb))
+        return "--loudness " + juce::String (*options.loudnessTarget);
+    if (! (options.truePeakCeiling >= render::minLevelDb && options.truePeakCeiling <= render::maxLevelDb))
+        return "--true-peak " + juce::String (options.truePeakCeiling);
+    if (options.jobs < 0 || options.jobs > render::maxJobs)
+        return "--jobs " + juce::String (options.jobs);
     if (options.inputs.isEmpty() && ! (options.showHelp || options.showVersion || options.listPresets))
         return "accepted without an input";
 

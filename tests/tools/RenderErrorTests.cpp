@@ -23,6 +23,9 @@ protected:
         file ("garbage.zemp").replaceWithText ("<not a preset");
         file ("other.zemp").replaceWithText ("<?xml version=\"1.0\"?>\n<SOMETHING/>\n");
         file ("state.bin").replaceWithText ("VC2! nonsense");
+        juce::AudioBuffer<float> silence (2, 24000);
+        silence.clear();
+        writeWav (file ("silent.wav"), silence, rate, 16);
     }
 
     juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
@@ -68,6 +71,14 @@ TEST_F (RenderErrors, EachBadInputEndsWithOneLineAndItsExitCodeAndWritesNothing)
         { { "-o", path ("out.wav"), "--format", "flac", path ("in.wav") }, 1, "--format flac" },
         { { "-o", path ("out.flac"), "--bits", "32f", path ("in.wav") }, 1, "32f" },
         { { "--plot", path ("exists.wav"), path ("in.wav") }, 3, "exists.wav" },
+        { { "--report", path ("exists.wav"), path ("in.wav") }, 3, "exists.wav" },
+        { { "--report", path ("in.wav"), "--force", path ("in.wav") }, 3, "overwrite the input" },
+        { { "--loudness", "-80", path ("in.wav") }, 1, juce::String::fromUTF8 ("from \xe2\x88\x92" "70 to 0 LUFS") },
+        { { "--loudness", "3", path ("in.wav") }, 1, "--loudness 3" },
+        { { "--loudness", "-16", "--true-peak", "1", path ("in.wav") }, 1, "--true-peak 1" },
+        { { "-j", "0", path ("in.wav") }, 1, "1 to 256" },
+        { { "--loudness", "-16", "-o", path ("out.wav"), path ("silent.wav") }, 1, "silent after processing" },
+        { { "--loudness", "-16", path ("silent.wav") }, 1, "nothing written" },
     };
 
     const auto before = listFolder();

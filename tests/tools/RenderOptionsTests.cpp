@@ -26,7 +26,8 @@ TEST (RenderOptions, ReadsEveryOptionInBothSpellings)
 {
     const auto result = parse ({ "-o", "out.wav", "--preset=Brick Limit", "--set", "press=60", "--set=output=-3.5",
                                  "--state", "s.bin", "--block=64", "--no-latency-comp", "--plot", "p.png",
-                                 "--format", "flac", "--bits=24", "--force", "-q", "in.wav" });
+                                 "--format", "flac", "--bits=24", "--force", "-q", "--loudness", "-16",
+                                 "--true-peak=-2", "--report", "r.json", "-j", "3", "in.wav" });
     ASSERT_TRUE (result.options.has_value()) << result.error;
     const auto& o = *result.options;
 
@@ -46,6 +47,15 @@ TEST (RenderOptions, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ (o.bits, SampleBits::int24);
     EXPECT_TRUE (o.force);
     EXPECT_TRUE (o.quiet);
+    EXPECT_EQ (o.loudnessTarget, -16.0);
+    EXPECT_EQ (o.truePeakCeiling, -2.0);
+    EXPECT_EQ (o.reportFile, "r.json");
+    EXPECT_EQ (o.jobs, 3);
+
+    const auto longJobs = parse ({ "--jobs=2", "--loudness", "\xe2\x88\x92" "23", "in.wav" });
+    ASSERT_TRUE (longJobs.options.has_value()) << longJobs.error;
+    EXPECT_EQ (longJobs.options->jobs, 2);
+    EXPECT_EQ (longJobs.options->loudnessTarget, -23.0);
 }
 
 TEST (RenderOptions, DefaultsAndInputsAfterDoubleDash)
@@ -61,6 +71,24 @@ TEST (RenderOptions, DefaultsAndInputsAfterDoubleDash)
     EXPECT_EQ (o.format, FileFormat::asInput);
     EXPECT_EQ (o.bits, SampleBits::asInput);
     EXPECT_TRUE (o.settings.empty());
+    EXPECT_FALSE (o.loudnessTarget.has_value());
+    EXPECT_EQ (o.truePeakCeiling, -1.0);
+    EXPECT_TRUE (o.reportFile.isEmpty());
+    EXPECT_EQ (o.jobs, 0);
+}
+
+TEST (RenderOptions, JobsAreOnePerCoreAndNeverMoreThanTheFiles)
+{
+    RenderOptions options;
+    options.inputs = { "a.wav", "b.wav", "c.wav" };
+
+    EXPECT_EQ (jobsFor (options), std::min (3, juce::SystemStats::getNumCpus()));
+    options.jobs = 1;
+    EXPECT_EQ (jobsFor (options), 1);
+    options.jobs = 8;
+    EXPECT_EQ (jobsFor (options), 3);
+    options.inputs = { "a.wav" };
+    EXPECT_EQ (jobsFor (options), 1);
 }
 
 TEST (RenderOptions, HelpVersionAndListNeedNoInput)
@@ -109,17 +137,31 @@ TEST (RenderOptions, RefusesBadCommandLinesWithAMessageNamingTheCulprit)
         { { "-" }, "standard input" },
         { { "" }, "empty" },
         { { "--output=", "a.wav" }, "--output" },
+        { { "--loudness", "-71", "a.wav" }, "from \xe2\x88\x92" "70 to 0 LUFS" },
+        { { "--loudness", "0.5", "a.wav" }, "--loudness 0.5" },
+        { { "--loudness", "1e999", "a.wav" }, "from \xe2\x88\x92" "70 to 0 LUFS" },
+        { { "--loudness", "loud", "a.wav" }, "loud" },
+        { { "--loudness", "-16", "--loudness", "-23", "a.wav" }, "more than once" },
+        { { "--loudness", "-16", "--true-peak", "0.5", "a.wav" }, "from \xe2\x88\x92" "70 to 0 dBTP" },
+        { { "--loudness", "-16", "--true-peak", "-99", "a.wav" }, "--true-peak -99" },
+        { { "--true-peak", "-1", "a.wav" }, "needs --loudness" },
+        { { "--report", "", "a.wav" }, "--report" },
+        { { "--report", "a.json", "--report", "b.json", "a.wav" }, "more than once" },
+        { { "-j", "0", "a.wav" }, "1 to 256" },
+        { { "--jobs", "257", "a.wav" }, "1 to 256" },
+        { { "-j", "two", "a.wav" }, "-j two" },
+        { { "-j", "2", "--jobs", "2", "a.wav" }, "more than once" },
     };
 
     for (const auto& c : cases)
     {
         juce::StringArray list;
         for (auto* a : c.arguments)
-            list.add (a);
+            list.add (juce::String::fromUTF8 (a));
 
         const auto result = parseArguments (list);
         EXPECT_FALSE (result.options.has_value()) << list.joinIntoString (" ");
-        EXPECT_TRUE (result.error.contains (c.mentions)) << list.joinIntoString (" ") << " -> " << result.error;
+        EXPECT_TRUE (result.error.contains (juce::String::fromUTF8 (c.mentions))) << list.joinIntoString (" ") << " -> " << result.error;
         EXPECT_FALSE (result.error.containsChar ('\n'));
     }
 }

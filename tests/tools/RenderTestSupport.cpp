@@ -54,6 +54,29 @@ RunResult runRenderer (const juce::StringArray& arguments)
     return run (command);
 }
 
+RunResult runRendererFor (const juce::StringArray& arguments, int milliseconds)
+{
+    juce::StringArray command { ZEM_RENDER_EXE };
+    command.addArray (arguments);
+
+    RunResult result;
+    juce::ChildProcess process;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return result;
+
+    if (! process.waitForProcessToFinish (milliseconds))
+    {
+        process.kill();
+        result.output = "still running after " + juce::String (milliseconds) + " ms";
+        return result;
+    }
+
+    result.output = process.readAllProcessOutput();
+    result.exitCode = static_cast<int> (process.getExitCode());
+    return result;
+}
+
 RunResult runRendererWithFileSizeLimit (const juce::StringArray& arguments, int blocks)
 {
     juce::StringArray command { "/bin/sh", "-c", "ulimit -f " + juce::String (blocks) + " && exec \"$0\" \"$@\"",

@@ -42,6 +42,10 @@ protected:
 // Runs the built renderer with the given arguments.
 RunResult runRenderer (const juce::StringArray& arguments);
 
+// The same, killed after `milliseconds` (exit code -1) for renders that may
+// never end. Only for runs with little output: it is read at the end.
+RunResult runRendererFor (const juce::StringArray& arguments, int milliseconds);
+
 // Runs it through the shell with a file size limit in 512-byte blocks.
 RunResult runRendererWithFileSizeLimit (const juce::StringArray& arguments, int blocks);
 

@@ -1,14 +1,16 @@
 #include "Application.h"
 
+#include "Batch.h"
 #include "ExitCodes.h"
 #include "FileChecks.h"
+#include "FileJob.h"
 #include "InputFile.h"
+#include "Interruption.h"
 #include "OutputPlan.h"
-#include "PlotImage.h"
 #include "ProcessorSetup.h"
 #include "Progress.h"
 #include "RenderOptions.h"
-#include "Renderer.h"
+#include "Report.h"
 
 #include <cstdio>
 #include <optional>
@@ -34,15 +36,13 @@ void reportError (const juce::String& message)
 struct Run
 {
     const RenderOptions& options;
-    RenderSettings settings;
+    JobSettings job;
     std::optional<juce::File> output;
     bool outputIsFolder = false;
-    std::optional<juce::File> plot;
-    juce::String presetName;
+    std::optional<juce::File> report;
     InputFormats formats;
-    Progress progress;
     juce::Array<juce::File> inputs;
-    juce::Array<juce::File> written;
+    juce::Array<juce::File> claimed; // outputs planned so far
 };
 
 // No output may land on any input of the run, not only its own.
@@ -55,9 +55,14 @@ Outcome checkNotAnInput (const Run& run, const juce::File& target)
     return Outcome::success();
 }
 
-Outcome renderOne (Run& run, const juce::File& input)
+bool sameTarget (const juce::File& a, const juce::File& b) { return a == b || isSameFile (a, b); }
+
+// Where one input goes, decided in input order before any file is rendered,
+// so that a later input can never take an earlier one's output.
+Outcome planInput (Run& run, PlannedFile& planned)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    const auto& input = planned.input;
+    std::unique_ptr<InputReader> reader;
 
     if (auto outcome = run.formats.open (input, reader); ! outcome.ok())
         return outcome;
@@ -69,8 +74,8 @@ Outcome renderOne (Run& run, const juce::File& input)
     if (auto outcome = planOutput (run.options, info, run.output, run.outputIsFolder, target); ! outcome.ok())
         return outcome;
 
-    for (const auto& done : run.written)
-        if (isSameFile (done, target.file) || done == target.file)
+    for (const auto& done : run.claimed)
+        if (sameTarget (done, target.file))
             return Outcome::output (target.file.getFullPathName() + ": already written in this run");
 
     if (auto outcome = checkWritable (target.file, input, run.options.force); ! outcome.ok())
@@ -79,41 +84,16 @@ Outcome renderOne (Run& run, const juce::File& input)
     if (auto outcome = checkNotAnInput (run, target.file); ! outcome.ok())
         return outcome;
 
-    if (run.plot.has_value() && (*run.plot == target.file || isSameFile (*run.plot, target.file)))
-        return Outcome::usage ("--plot " + run.plot->getFullPathName() + ": same file as the audio output");
+    if (run.job.plot.has_value() && sameTarget (*run.job.plot, target.file))
+        return Outcome::usage ("--plot " + run.job.plot->getFullPathName() + ": same file as the audio output");
 
-    OutputFile output;
+    if (run.report.has_value() && sameTarget (*run.report, target.file))
+        return Outcome::usage ("--report " + run.report->getFullPathName() + ": same file as the audio output");
 
-    if (auto outcome = output.open (target, reader->sampleRate, static_cast<int> (reader->numChannels)); ! outcome.ok())
-        return outcome;
-
-    std::optional<LevelTrace> trace;
-    if (run.plot.has_value())
-        trace.emplace (plotColumns(), reader->lengthInSamples, reader->sampleRate);
-
-    run.progress.start (input.getFileName() + " -> " + target.file.getFileName(), reader->lengthInSamples, reader->sampleRate);
-
-    const auto outcome = renderFile (*reader, input.getFullPathName(), run.settings, output,
-                                     trace.has_value() ? &*trace : nullptr,
-                                     [&run] (juce::int64 done, juce::int64) { run.progress.update (done); });
-
-    run.progress.finish (outcome.ok());
-
-    if (! outcome.ok())
-        return outcome;
-
-    run.written.add (target.file);
-
-    if (output.getClippedSamples() > 0 && ! run.options.quiet)
-        reportError ("warning: " + target.file.getFileName() + ": " + juce::String (output.getClippedSamples())
-                     + " samples clipped at full scale (use --bits 32f or lower --set output)");
-
-    if (trace.has_value())
-    {
-        const auto title = input.getFileName() + "  ->  " + target.file.getFileName() + "    preset: " + run.presetName;
-        return writePng (drawPlot (*trace, title), *run.plot);
-    }
-
+    run.claimed.add (target.file);
+    planned.target = target;
+    planned.lengthInSamples = reader->lengthInSamples;
+    planned.sampleRate = reader->sampleRate;
     return Outcome::success();
 }
 
@@ -125,6 +105,15 @@ int listPresets()
         printLine (stdout, name);
 
     return exitSuccess;
+}
+
+// A file of the run's own (--plot, --report): not an input, not overwritten unasked.
+Outcome checkSideFile (const Run& run, const juce::File& file)
+{
+    if (auto outcome = checkWritable (file, run.inputs.getFirst(), run.options.force); ! outcome.ok())
+        return outcome;
+
+    return checkNotAnInput (run, file);
 }
 
 // Checks that apply to the run as a whole, before anything is written.
@@ -139,10 +128,13 @@ Outcome prepareRun (Run& run)
     if (auto outcome = configureProcessor (configured, options); ! outcome.ok())
         return outcome;
 
-    configured.getStateInformation (run.settings.processorState);
-    run.settings.blockSize = options.blockSize;
-    run.settings.latencyCompensation = options.latencyCompensation;
-    run.presetName = configured.presetManager.currentName;
+    configured.getStateInformation (run.job.render.processorState);
+    run.job.render.blockSize = options.blockSize;
+    run.job.render.latencyCompensation = options.latencyCompensation;
+    run.job.presetName = configured.presetManager.currentName;
+
+    if (options.loudnessTarget.has_value())
+        run.job.loudness = LoudnessTarget { *options.loudnessTarget, options.truePeakCeiling };
 
     if (options.output.isNotEmpty())
     {
@@ -160,16 +152,61 @@ Outcome prepareRun (Run& run)
 
     if (options.plotFile.isNotEmpty())
     {
-        run.plot = fileFromArgument (options.plotFile);
+        run.job.plot = fileFromArgument (options.plotFile);
 
-        if (auto outcome = checkWritable (*run.plot, run.inputs.getFirst(), options.force); ! outcome.ok())
-            return outcome;
-
-        if (auto outcome = checkNotAnInput (run, *run.plot); ! outcome.ok())
+        if (auto outcome = checkSideFile (run, *run.job.plot); ! outcome.ok())
             return outcome;
     }
 
+    if (options.reportFile.isNotEmpty())
+    {
+        run.report = fileFromArgument (options.reportFile);
+
+        if (auto outcome = checkSideFile (run, *run.report); ! outcome.ok())
+            return outcome;
+
+        if (run.job.plot.has_value() && sameTarget (*run.job.plot, *run.report))
+            return Outcome::usage ("--report " + run.report->getFullPathName() + ": same file as --plot");
+    }
+
     return Outcome::success();
+}
+
+// Prints one file's outcome: its line with the loudness figures, then its
+// warnings, then its error.
+void printResult (const Run& run, Progress& progress, const PlannedFile& planned, const FileResult& result)
+{
+    const bool quiet = run.options.quiet;
+    const auto warning = juce::String (programName) + ": warning: ";
+
+    if (result.written)
+    {
+        const auto name = planned.target->file.getFileName();
+
+        if (! quiet)
+        {
+            auto line = result.progressLine;
+
+            if (result.loudness.has_value())
+                line << "; " << describeLoudness (*result.loudness);
+
+            if (result.truePeakWarning.isNotEmpty())
+                line << "; warning: " << result.truePeakWarning;
+
+            progress.print (line);
+        }
+        else if (result.truePeakWarning.isNotEmpty())
+        {
+            progress.print (warning + name + ": " + result.truePeakWarning);
+        }
+
+        if (result.clippedSamples > 0 && ! quiet)
+            progress.print (warning + name + ": " + juce::String (result.clippedSamples)
+                            + " samples clipped at full scale (use --bits 32f or lower --set output)");
+    }
+
+    if (! result.outcome.ok())
+        progress.print (juce::String (programName) + ": " + result.outcome.message);
 }
 } // namespace
 
@@ -200,7 +237,7 @@ int runCommandLine (const juce::StringArray& arguments)
     if (options.listPresets)
         return listPresets();
 
-    Run run { options, {}, {}, false, {}, {}, {}, Progress (options.quiet), {}, {} };
+    Run run { options, {}, {}, false, {}, {}, {}, {} };
 
     if (auto outcome = prepareRun (run); ! outcome.ok())
     {
@@ -208,11 +245,52 @@ int runCommandLine (const juce::StringArray& arguments)
         return outcome.code;
     }
 
-    int exitCode = exitSuccess;
+    std::vector<PlannedFile> planned (static_cast<size_t> (run.inputs.size()));
+    std::vector<Progress::File> progressFiles;
 
-    for (const auto& input : run.inputs)
+    for (size_t i = 0; i < planned.size(); ++i)
     {
-        if (auto outcome = renderOne (run, input); ! outcome.ok())
+        auto& file = planned[i];
+        file.input = run.inputs[static_cast<int> (i)];
+        file.planning = planInput (run, file);
+
+        const auto label = file.input.getFileName()
+                           + (file.target.has_value() ? " -> " + file.target->file.getFileName() : juce::String());
+        progressFiles.push_back ({ label, file.lengthInSamples, file.sampleRate });
+    }
+
+    Progress progress (options.quiet, standardErrorIsTerminal());
+    progress.startBatch (progressFiles);
+
+    std::vector<ReportEntry> report;
+    int exitCode = exitSuccess;
+    bool stopped = false;
+
+    runBatch (static_cast<int> (planned.size()), jobsFor (options),
+              [&] (int index) { return renderPlanned (run.job, planned[static_cast<size_t> (index)], index, progress); },
+              [&] (int index, const FileResult& result)
+              {
+                  const auto& file = planned[static_cast<size_t> (index)];
+
+                  // One line says the run was stopped; the files it kept from starting stay silent.
+                  if (! (stopped && result.outcome.isInterruption()))
+                      printResult (run, progress, file, result);
+
+                  stopped = stopped || result.outcome.isInterruption();
+
+                  exitCode = combineExitCodes (exitCode, result.outcome.code);
+
+                  if (run.report.has_value())
+                      report.push_back ({ file.input, file.target.has_value() ? std::optional<juce::File> (file.target->file)
+                                                                              : std::nullopt,
+                                          result });
+              });
+
+    progress.endBatch();
+
+    if (run.report.has_value())
+    {
+        if (auto outcome = writeReport (*run.report, run.job.loudness, report, exitCode); ! outcome.ok())
         {
             reportError (outcome.message);
             exitCode = combineExitCodes (exitCode, outcome.code);

@@ -10,6 +10,9 @@ inline constexpr int exitSuccess = 0;
 inline constexpr int exitUsage = 1;
 inline constexpr int exitInput = 2;
 inline constexpr int exitOutput = 3;
+// Stopped by a signal: 128 + its number, as a shell reports it.
+inline constexpr int exitInterrupted = 130; // SIGINT
+inline constexpr int exitTerminated = 143;  // SIGTERM
 
 // A failure with the exit code it maps to; code 0 means success.
 struct Outcome
@@ -18,6 +21,7 @@ struct Outcome
     juce::String message;
 
     bool ok() const noexcept { return code == exitSuccess; }
+    bool isInterruption() const noexcept { return code == exitInterrupted || code == exitTerminated; }
 
     static Outcome success() { return {}; }
     static Outcome usage (const juce::String& m) { return { exitUsage, m }; }
@@ -25,6 +29,7 @@ struct Outcome
     static Outcome output (const juce::String& m) { return { exitOutput, m }; }
 };
 
-// With several files the worst failure decides the exit code.
+// With several files the worst failure decides the exit code; an
+// interruption outranks them all.
 inline int combineExitCodes (int a, int b) noexcept { return std::max (a, b); }
 } // namespace render

@@ -59,6 +59,11 @@ void LevelTrace::addOutput (const juce::AudioBuffer<float>& buffer, int start, i
     foldPeaks (outputPeak, buffer, start, count, position);
 }
 
+void LevelTrace::clearOutput()
+{
+    std::fill (outputPeak.begin(), outputPeak.end(), 0.0f);
+}
+
 void LevelTrace::addGainReduction (juce::int64 position, int count, float db)
 {
     if (count <= 0 || position >= totalSamples)

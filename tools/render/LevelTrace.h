@@ -17,6 +17,9 @@ public:
     void addOutput (const juce::AudioBuffer<float>& buffer, int start, int count, juce::int64 position);
     void addGainReduction (juce::int64 position, int count, float db);
 
+    // Forgets the output, for an output written again.
+    void clearOutput();
+
     int getNumColumns() const noexcept { return static_cast<int> (inputPeak.size()); }
     juce::int64 getTotalSamples() const noexcept { return totalSamples; }
     double getSampleRate() const noexcept { return sampleRate; }

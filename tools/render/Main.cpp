@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "Interruption.h"
 #include "RenderOptions.h"
 
 #include <juce_events/juce_events.h>
@@ -15,6 +16,7 @@ int main (int argc, char* argv[])
    #endif
 
     const juce::ScopedJuceInitialiser_GUI juceGui;
+    render::installInterruptHandlers();
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)

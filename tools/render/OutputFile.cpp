@@ -33,9 +33,10 @@ Outcome OutputFile::writeFailure (const juce::String& what) const
     return Outcome::output (target.file.getFullPathName() + ": " + what + reason);
 }
 
-Outcome OutputFile::open (const OutputTarget& newTarget, double sampleRate, int channels)
+Outcome OutputFile::open (const OutputTarget& newTarget, double rate, int channels)
 {
     target = newTarget;
+    sampleRate = rate;
     numChannels = channels;
     format = makeFormat (target.format);
     countClipping = target.bits != SampleBits::float32;
@@ -65,6 +66,16 @@ Outcome OutputFile::open (const OutputTarget& newTarget, double sampleRate, int 
 
     stream = fileStream.release();
     return Outcome::success();
+}
+
+Outcome OutputFile::restart()
+{
+    writer.reset();
+    stream = nullptr;
+    temporary.reset();
+    framesWritten = 0;
+    clipped = 0;
+    return open (target, sampleRate, numChannels);
 }
 
 Outcome OutputFile::write (const juce::AudioBuffer<float>& buffer, int start, int count)

@@ -22,6 +22,12 @@ public:
     Outcome write (const juce::AudioBuffer<float>& buffer, int start, int count);
     Outcome finish();
 
+    // Throws away what was written and starts the same output again. Only a
+    // file written through a temporary file can start again: a device has
+    // taken the samples already.
+    bool canRestart() const noexcept { return temporary != nullptr; }
+    Outcome restart();
+
     // Samples beyond full scale, clipped by an integer format.
     juce::int64 getClippedSamples() const noexcept { return clipped; }
 
@@ -31,6 +37,7 @@ private:
     std::unique_ptr<juce::TemporaryFile> temporary;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::FileOutputStream* stream = nullptr; // owned by the writer
+    double sampleRate = 0.0;
     juce::int64 framesWritten = 0;
     juce::int64 clipped = 0;
     int numChannels = 0;

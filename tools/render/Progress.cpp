@@ -1,7 +1,5 @@
 #include "Progress.h"
 
-#include <cstdio>
-
 #if JUCE_WINDOWS
  #include <io.h>
 #else
@@ -27,81 +25,119 @@ bool standardErrorIsTerminal()
    #endif
 }
 
-Progress::Progress (bool beQuiet)
-    : quiet (beQuiet), terminal (standardErrorIsTerminal())
+Progress::Progress (bool quiet, bool terminal, std::FILE* output)
+    : showBar (terminal && ! quiet), stream (output)
 {
 }
 
-void Progress::start (const juce::String& newLabel, juce::int64 totalSamples, double rate)
+void Progress::startBatch (const std::vector<File>& batch)
 {
-    label = newLabel;
-    total = totalSamples;
-    done = 0;
-    sampleRate = rate > 0.0 ? rate : 48000.0;
-    startMs = nowMs();
-    lastDrawMs = 0.0;
-    barShown = false;
+    files = std::vector<FileState> (batch.size());
+
+    for (size_t i = 0; i < batch.size(); ++i)
+    {
+        files[i].label = batch[i].label;
+        files[i].total = std::max<juce::int64> (batch[i].totalSamples, 0);
+        files[i].sampleRate = batch[i].sampleRate > 0.0 ? batch[i].sampleRate : 48000.0;
+    }
+
+    batchStartMs = nowMs();
 }
 
-double Progress::speed() const
+void Progress::start (int file)
 {
-    const double seconds = (nowMs() - startMs) * 0.001;
-    const double audioSeconds = static_cast<double> (done) / sampleRate;
-    return seconds > 0.0 ? audioSeconds / seconds : 0.0;
+    files[static_cast<size_t> (file)].startMs = nowMs();
 }
 
-void Progress::drawBar()
+void Progress::update (int file, juce::int64 doneSamples, juce::int64 totalSamples)
 {
-    const double fraction = total > 0 ? static_cast<double> (done) / static_cast<double> (total) : 1.0;
-    const int filled = juce::jlimit (0, barWidth, static_cast<int> (fraction * barWidth));
+    files[static_cast<size_t> (file)].done = doneSamples;
+    files[static_cast<size_t> (file)].total = std::max<juce::int64> (totalSamples, 0);
 
-    const auto line = label + "  [" + juce::String::repeatedString ("#", filled)
-                      + juce::String::repeatedString ("-", barWidth - filled) + "] "
-                      + juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) + " %  "
-                      + juce::String (speed(), 1) + "x";
-
-    std::fprintf (stderr, "\r%s\033[K", line.toRawUTF8());
-    std::fflush (stderr);
-    barShown = true;
-}
-
-void Progress::update (juce::int64 doneSamples)
-{
-    done = doneSamples;
-
-    if (quiet || ! terminal)
+    if (! showBar)
         return;
 
-    if (const double now = nowMs(); now - lastDrawMs >= redrawIntervalMs)
+    const double now = nowMs();
+    double last = lastDrawMs.load();
+
+    // One thread draws per interval; the others go back to work at once.
+    if (now - last >= redrawIntervalMs && lastDrawMs.compare_exchange_strong (last, now))
     {
-        lastDrawMs = now;
+        const juce::ScopedLock sl (lock);
         drawBar();
     }
 }
 
-void Progress::finish (bool succeeded)
+juce::String Progress::finish (int file, const juce::String& note)
 {
-    if (quiet)
-        return;
+    auto& state = files[static_cast<size_t> (file)];
+    state.finished = true;
+    state.done = state.total.load();
 
-    if (terminal)
+    const double seconds = (nowMs() - state.startMs.load()) * 0.001;
+    const double audioSeconds = static_cast<double> (state.total) / state.sampleRate;
+    const double speed = seconds > 0.0 ? audioSeconds / seconds : 0.0;
+
+    return state.label + ": 100 %, " + juce::String (audioSeconds, 1) + " s of audio in "
+           + juce::String (seconds, 2) + " s, " + juce::String (speed, 1) + "x real time"
+           + (note.isEmpty() ? juce::String() : "; " + note);
+}
+
+void Progress::drawBar()
+{
+    double doneSeconds = 0.0, totalSeconds = 0.0;
+    int finished = 0;
+
+    for (const auto& f : files)
     {
-        if (succeeded)
-            drawBar();
-
-        if (barShown)
-            std::fputs ("\n", stderr);
-
-        return;
+        const auto total = f.total.load();
+        doneSeconds += static_cast<double> (std::min (f.done.load(), total)) / f.sampleRate;
+        totalSeconds += static_cast<double> (total) / f.sampleRate;
+        finished += f.finished ? 1 : 0;
     }
 
-    if (! succeeded)
-        return;
+    const double fraction = totalSeconds > 0.0 ? doneSeconds / totalSeconds : 1.0;
+    const int filled = juce::jlimit (0, barWidth, static_cast<int> (fraction * barWidth));
+    const double seconds = (nowMs() - batchStartMs) * 0.001;
+    const double speed = seconds > 0.0 ? doneSeconds / seconds : 0.0;
 
-    const double seconds = (nowMs() - startMs) * 0.001;
-    const auto line = label + ": 100 %, " + juce::String (static_cast<double> (total) / sampleRate, 1)
-                      + " s of audio in " + juce::String (seconds, 2) + " s, "
-                      + juce::String (speed(), 1) + "x real time\n";
-    std::fputs (line.toRawUTF8(), stderr);
+    const auto label = files.size() == 1 ? files.front().label
+                                         : juce::String (finished) + "/" + juce::String (files.size()) + " files";
+
+    const auto line = label + "  [" + juce::String::repeatedString ("#", filled)
+                      + juce::String::repeatedString ("-", barWidth - filled) + "] "
+                      + juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) + " %  "
+                      + juce::String (speed, 1) + "x";
+
+    std::fprintf (stream, "\r%s\033[K", line.toRawUTF8());
+    std::fflush (stream);
+    barShown = true;
+}
+
+void Progress::clearBar()
+{
+    if (barShown)
+        std::fputs ("\r\033[K", stream);
+
+    barShown = false;
+}
+
+void Progress::print (const juce::String& line)
+{
+    const juce::ScopedLock sl (lock);
+    clearBar();
+    std::fputs ((line + "\n").toRawUTF8(), stream);
+
+    if (showBar)
+        drawBar();
+
+    std::fflush (stream);
+}
+
+void Progress::endBatch()
+{
+    const juce::ScopedLock sl (lock);
+    clearBar();
+    std::fflush (stream);
 }
 } // namespace render

@@ -44,6 +44,7 @@ struct ValueOption
 constexpr ValueOption valueOptions[] = {
     { "-o", "--output" }, { "-p", "--preset" }, { nullptr, "--set" },  { nullptr, "--state" },
     { nullptr, "--block" }, { nullptr, "--plot" }, { nullptr, "--format" }, { nullptr, "--bits" },
+    { nullptr, "--loudness" }, { nullptr, "--true-peak" }, { nullptr, "--report" }, { "-j", "--jobs" },
 };
 
 const ValueOption* findValueOption (const juce::String& name)
@@ -53,6 +54,24 @@ const ValueOption* findValueOption (const juce::String& name)
             return &option;
 
     return nullptr;
+}
+
+const juce::String minus = juce::String::charToString (juce::juce_wchar (0x2212));
+
+// A level in dB within the range the meter can measure.
+std::optional<double> parseLevel (const juce::String& value)
+{
+    const auto parsed = parseNumber (value);
+
+    if (parsed.has_value() && *parsed >= minLevelDb && *parsed <= maxLevelDb)
+        return parsed;
+
+    return std::nullopt;
+}
+
+juce::String levelRangeText (const char* unit)
+{
+    return "from " + minus + juce::String (-minLevelDb, 0) + " to " + juce::String (maxLevelDb, 0) + " " + unit;
 }
 
 bool setOnce (juce::String& field, bool& seen, const juce::String& value)
@@ -110,6 +129,7 @@ ParseResult parseArguments (const juce::StringArray& arguments)
     RenderOptions options;
     bool seenOutput = false, seenPreset = false, seenState = false, seenPlot = false;
     bool seenBlock = false, seenFormat = false, seenBits = false;
+    bool seenReport = false, seenTruePeak = false, seenJobs = false;
     bool onlyInputsFollow = false;
 
     for (int i = 0; i < arguments.size(); ++i)
@@ -237,6 +257,49 @@ ParseResult parseArguments (const juce::StringArray& arguments)
             seenFormat = true;
             options.format = *parsed;
         }
+        else if (longName == "--report")
+        {
+            if (value.isEmpty())
+                return failure ("option --report needs a file");
+            if (! setOnce (options.reportFile, seenReport, value))
+                return failure ("option --report given more than once");
+        }
+        else if (longName == "--loudness")
+        {
+            if (! parseNumber (value).has_value())
+                return failure ("--loudness " + value + ": '" + value + "' is not a number");
+            const auto parsed = parseLevel (value);
+            if (! parsed)
+                return failure ("--loudness " + value + ": expected a target " + levelRangeText ("LUFS"));
+            if (options.loudnessTarget.has_value())
+                return failure ("option --loudness given more than once");
+
+            options.loudnessTarget = *parsed;
+        }
+        else if (longName == "--true-peak")
+        {
+            if (! parseNumber (value).has_value())
+                return failure ("--true-peak " + value + ": '" + value + "' is not a number");
+            const auto parsed = parseLevel (value);
+            if (! parsed)
+                return failure ("--true-peak " + value + ": expected a ceiling " + levelRangeText ("dBTP"));
+            if (seenTruePeak)
+                return failure ("option --true-peak given more than once");
+
+            seenTruePeak = true;
+            options.truePeakCeiling = *parsed;
+        }
+        else if (longName == "--jobs")
+        {
+            const auto parsed = parseInteger (value, 1, maxJobs);
+            if (! parsed)
+                return failure (name + " " + value + ": expected a whole number from 1 to " + juce::String (maxJobs));
+            if (seenJobs)
+                return failure ("option --jobs given more than once");
+
+            seenJobs = true;
+            options.jobs = *parsed;
+        }
         else if (longName == "--bits")
         {
             const auto parsed = parseBits (value);
@@ -258,6 +321,9 @@ ParseResult parseArguments (const juce::StringArray& arguments)
 
     if (options.plotFile.isNotEmpty() && options.inputs.size() > 1)
         return failure ("--plot takes a single input file");
+
+    if (seenTruePeak && ! options.loudnessTarget.has_value())
+        return failure ("--true-peak needs --loudness: the ceiling applies to the loudness gain");
 
     if (options.bits == SampleBits::float32 && options.format == FileFormat::flac)
         return failure ("--bits 32f: FLAC stores 16 or 24 bits");
@@ -293,17 +359,38 @@ juce::String helpText()
         "      --format F       wav, aiff or flac (default: as the input; Ogg Vorbis\n"
         "                       input is written as wav)\n"
         "      --bits B         16, 24 or 32f (default: as the input)\n"
+        "      --loudness LUFS  after processing, measure each file's integrated loudness\n"
+        "                       (ITU-R BS.1770, EBU R128) and apply one gain so it lands\n"
+        "                       on LUFS, -70 to 0: -16 podcasts, -23 broadcast, -14 music\n"
+        "                       streaming\n"
+        "      --true-peak DBTP warn when that gain lifts the true peak above DBTP,\n"
+        "                       -70 to 0 (default -1.0); nothing is clipped or limited\n"
+        "      --report FILE.json  each file's outcome, and with --loudness its loudness,\n"
+        "                       range, true peak and gain before and after, for scripts\n"
+        "  -j, --jobs N         render N files at once, 1 to 256 (default: one per core;\n"
+        "                       -j 1 renders one after the other)\n"
         "      --force          overwrite existing outputs (never an input)\n"
-        "  -q, --quiet          no progress output\n"
+        "  -q, --quiet          no progress output (errors and true-peak warnings show)\n"
         "      --list-presets   print factory and user presets, one per line\n"
         "  -h, --help           this text\n"
         "      --version        print the version\n"
         "\n"
         "Exit codes:\n")
         + "  " + juce::String (exitSuccess) + "  success\n"
-        + "  " + juce::String (exitUsage) + "  usage error (unknown option, preset or parameter, bad value)\n"
+        + "  " + juce::String (exitUsage) + "  usage error (unknown option, preset or parameter, bad value,\n"
+           "     a file silent after processing with --loudness)\n"
         + "  " + juce::String (exitInput) + "  input error (missing, unreadable or unsupported file)\n"
         + "  " + juce::String (exitOutput) + "  output error (exists, folder missing, write failed)\n"
-        + "With several inputs, every file is tried; the exit code is the largest failure.\n";
+        + juce::String (exitInterrupted) + "  interrupted (SIGINT, Ctrl-C)\n"
+        + juce::String (exitTerminated) + "  terminated (SIGTERM)\n"
+        + "With several inputs, every file is tried; the exit code is the largest failure.\n"
+        + "A signal stops the run at the next block: the files being written are\n"
+        + "removed, files already finished stay, an existing output is left as it was.\n";
+}
+
+int jobsFor (const RenderOptions& options)
+{
+    const int asked = options.jobs > 0 ? options.jobs : juce::SystemStats::getNumCpus();
+    return juce::jlimit (1, std::max (1, options.inputs.size()), asked);
 }
 } // namespace render

@@ -24,6 +24,11 @@ enum class SampleBits
     float32
 };
 
+inline constexpr double defaultTruePeakCeiling = -1.0;
+inline constexpr double minLevelDb = -70.0; // the absolute gate of EBU R128
+inline constexpr double maxLevelDb = 0.0;
+inline constexpr int maxJobs = 256;
+
 struct ParameterSetting
 {
     juce::String id;
@@ -40,6 +45,10 @@ struct RenderOptions
     std::vector<ParameterSetting> settings;
     juce::String stateFile;
     juce::String plotFile;
+    juce::String reportFile;
+    std::optional<double> loudnessTarget; // LUFS; none leaves the level alone
+    double truePeakCeiling = defaultTruePeakCeiling;
+    int jobs = 0; // 0: one per processor core
     int blockSize = 512;
     bool latencyCompensation = true;
     FileFormat format = FileFormat::asInput;
@@ -77,6 +86,10 @@ std::optional<double> parseNumber (const juce::String& text);
 std::optional<int> parseInteger (const juce::String& text, int minimum, int maximum);
 
 juce::String helpText();
+
+// How many files run at once: the asked number or one per core, never more
+// than there are files.
+int jobsFor (const RenderOptions& options);
 
 const char* formatName (FileFormat format);
 } // namespace render

@@ -1,5 +1,7 @@
 #include "Renderer.h"
 
+#include "Interruption.h"
+
 #include "processor/SornProcessor.h"
 
 namespace render
@@ -28,11 +30,11 @@ Outcome prepareProcessor (SornProcessor& processor, const RenderSettings& settin
 } // namespace
 
 Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputName,
-                    const RenderSettings& settings, OutputFile& output,
+                    const RenderSettings& settings, const BlockSink& sink,
                     LevelTrace* trace, const ProgressCallback& progress)
 {
     const int channels = static_cast<int> (reader.numChannels);
-    const juce::int64 length = reader.lengthInSamples;
+    juce::int64 length = reader.lengthInSamples;
     const int blockSize = settings.blockSize;
 
     SornProcessor processor;
@@ -50,19 +52,27 @@ Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputNa
 
     while (written < length)
     {
+        if (interrupted())
+            return interruptedOutcome (inputName);
+
         const int fromInput = static_cast<int> (std::clamp<juce::int64> (length - readPosition, 0, blockSize));
 
         if (fromInput > 0 && ! reader.read (&buffer, 0, fromInput, readPosition, true, true))
             return Outcome::input (inputName + ": read failed at sample " + juce::String (readPosition));
 
+        // A compressed input's decoder may end before its header's length:
+        // the reader then shortens itself to what it delivered.
+        length = std::min (length, reader.lengthInSamples);
+        const int got = static_cast<int> (std::clamp<juce::int64> (length - readPosition, 0, fromInput));
+
         // Past the end the processor is fed silence to flush its delay line.
         for (int c = 0; c < channels; ++c)
-            buffer.clear (c, fromInput, blockSize - fromInput);
+            buffer.clear (c, got, blockSize - got);
 
         if (trace != nullptr)
-            trace->addInput (buffer, fromInput, readPosition);
+            trace->addInput (buffer, got, readPosition);
 
-        readPosition += fromInput;
+        readPosition += got;
         processor.processBlock (buffer, midi);
 
         if (trace != nullptr)
@@ -72,11 +82,9 @@ Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputNa
         toSkip -= skipped;
         const int count = static_cast<int> (std::min<juce::int64> (blockSize - skipped, length - written));
 
-        if (auto outcome = output.write (buffer, skipped, count); ! outcome.ok())
-            return outcome;
-
-        if (trace != nullptr)
-            trace->addOutput (buffer, skipped, count, written);
+        if (count > 0)
+            if (auto outcome = sink (buffer, skipped, count); ! outcome.ok())
+                return outcome;
 
         written += count;
         blockPosition += blockSize;
@@ -85,6 +93,6 @@ Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputNa
             progress (written, length);
     }
 
-    return output.finish();
+    return Outcome::success();
 }
 } // namespace render

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "InputFile.h"
+
+namespace render
+{
+// A WAV or AIFF reader cut to `length` frames, with the note for the file's line.
+std::unique_ptr<InputReader> makePcmReader (std::unique_ptr<juce::AudioFormatReader> source, juce::int64 length,
+                                            const juce::String& shortfall);
+
+// Readers over the codec libraries that stop at the decoder's real end, at
+// its first error, or when it stops making progress, instead of going on
+// with silence up to the header's length. On failure they return nothing
+// and say why in `problem`.
+std::unique_ptr<InputReader> openFlac (std::unique_ptr<juce::InputStream> stream, juce::String& problem);
+std::unique_ptr<InputReader> openVorbis (std::unique_ptr<juce::InputStream> stream, juce::String& problem);
+} // namespace render

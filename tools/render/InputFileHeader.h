@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ExitCodes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace render
+{
+// The fields of a WAV (RIFF, RF64) or AIFF (AIFF, AIFC) header as written,
+// found by walking its chunks the way the decoder does. Read before the
+// decoder sees the file, so a field it cannot take is refused with a clear
+// message instead of being read with.
+struct PcmHeader
+{
+    enum class Container { wav, aiff };
+
+    Container container = Container::wav;
+    juce::uint32 encoding = 0;     // WAV format tag (sub-format for WAVE_FORMAT_EXTENSIBLE), AIFC compression
+    bool isFloat = false;
+    bool knownEncoding = false;
+    juce::int64 channels = -1;     // -1 while no format chunk was found
+    juce::int64 bitsPerSample = 0;
+    juce::int64 blockAlign = 0;    // bytes per frame as written (WAV); AIFF has none of its own
+    double sampleRate = 0.0;
+    juce::int64 dataStart = -1;    // file position of the first frame; -1 without a data chunk
+    juce::String impossible;       // why no file could be as the header says
+};
+
+// Nothing when the stream is neither WAV nor AIFF.
+std::optional<PcmHeader> readPcmHeader (juce::InputStream& stream);
+
+// Refuses bits per sample, block align, channel count, sample rate and
+// encodings the renderer cannot read.
+Outcome checkPcmHeader (const PcmHeader& header, const juce::String& shownName);
+
+// Whole frames between the start of the data and the end of the file.
+juce::int64 framesHeld (const PcmHeader& header, juce::int64 fileSize);
+} // namespace render
