@@ -79,7 +79,7 @@ juce::ValueTree normalisedState (const juce::ValueTree& restored, juce::AudioPro
 void SornProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    state.setProperty ("preset", presetManager.currentName, nullptr);
+    state.setProperty ("preset", presetManager.currentName.get(), nullptr);
     state.setProperty ("version", "1.0.0", nullptr);
 
     if (auto xml = state.createXml())
@@ -96,6 +96,6 @@ void SornProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! restored.isValid())
         return;
 
-    presetManager.currentName = restored.getProperty ("preset", "Default").toString();
+    presetManager.currentName.set (restored.getProperty ("preset", "Default").toString());
     parameters.replaceState (normalisedState (restored, parameters));
 }

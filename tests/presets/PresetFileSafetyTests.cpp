@@ -131,23 +131,23 @@ TEST_F (PresetFileSafety, RefusesFilesThatAreNotSafePresetDocuments)
     {
         SCOPED_TRACE (what);
         setNonDefaults (processor);
-        manager.currentName = "Before";
+        manager.currentName.set ("Before");
         const auto before = snapshot (processor);
 
         const auto file = writeBytes ("Hostile.zemp", bytes.getData(), bytes.getSize());
         EXPECT_FALSE (manager.loadPresetFile (file));
         EXPECT_EQ (snapshot (processor), before);
-        EXPECT_EQ (manager.currentName, "Before");
+        EXPECT_EQ (manager.currentName.get(), "Before");
     }
 }
 
 TEST_F (PresetFileSafety, RefusesMissingFilesAndFolders)
 {
-    manager.currentName = "Before";
+    manager.currentName.set ("Before");
     EXPECT_FALSE (manager.loadPresetFile (folder.getChildFile ("Gone.zemp")));
     EXPECT_FALSE (manager.loadPresetFile (folder));
     EXPECT_FALSE (manager.loadPresetFile (juce::File()));
-    EXPECT_EQ (manager.currentName, "Before");
+    EXPECT_EQ (manager.currentName.get(), "Before");
 }
 
 TEST_F (PresetFileSafety, AcceptsHarmlessVariations)
@@ -178,7 +178,7 @@ TEST_F (PresetFileSafety, AcceptsHarmlessVariations)
         const auto file = writeBytes ("Fine.zemp", bytes.getData(), bytes.getSize());
         EXPECT_TRUE (manager.loadPresetFile (file));
         EXPECT_EQ (plainValue (processor, "mix"), 5.0f);
-        EXPECT_EQ (manager.currentName, "Fine");
+        EXPECT_EQ (manager.currentName.get(), "Fine");
     }
 }
 
@@ -187,16 +187,16 @@ TEST_F (PresetFileSafety, FolderThatCannotBeCreatedFailsQuietly)
     // A regular file where the folder should be: nothing can be written below it, even as root.
     folder.deleteRecursively();
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
-    manager.currentName = "Keep";
+    manager.currentName.set ("Keep");
 
     EXPECT_TRUE (listUserPresets().isEmpty());
     EXPECT_FALSE (manager.savePreset ("Lead"));
-    EXPECT_EQ (manager.currentName, "Keep");
+    EXPECT_EQ (manager.currentName.get(), "Keep");
     EXPECT_TRUE (folder.existsAsFile());
 
     manager.applyFactoryPreset (9);
     manager.stepPreset (1);
-    EXPECT_EQ (manager.currentName, "Default");
+    EXPECT_EQ (manager.currentName.get(), "Default");
 
     folder.deleteFile();
 }
@@ -204,10 +204,10 @@ TEST_F (PresetFileSafety, FolderThatCannotBeCreatedFailsQuietly)
 TEST_F (PresetFileSafety, TargetThatIsAFolderIsNotReplaced)
 {
     ASSERT_TRUE (folder.getChildFile ("Lead.zemp").createDirectory());
-    manager.currentName = "Keep";
+    manager.currentName.set ("Keep");
 
     EXPECT_FALSE (manager.savePreset ("Lead"));
-    EXPECT_EQ (manager.currentName, "Keep");
+    EXPECT_EQ (manager.currentName.get(), "Keep");
     EXPECT_TRUE (folder.getChildFile ("Lead.zemp").isDirectory());
 }
 
@@ -222,7 +222,7 @@ TEST_F (PresetFileSafety, FailedWriteLeavesTheOldFileWhole)
     // A file-size limit makes the write come up short, as a full disk would.
     // Permission bits would not stop root, which runs these tests.
     setPlain (processor, "press", 99.0f);
-    manager.currentName = "Keep";
+    manager.currentName.set ("Keep");
 
     const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
     rlimit oldLimit {};
@@ -237,7 +237,7 @@ TEST_F (PresetFileSafety, FailedWriteLeavesTheOldFileWhole)
     std::signal (SIGXFSZ, oldHandler);
 
     EXPECT_FALSE (saved);
-    EXPECT_EQ (manager.currentName, "Keep");
+    EXPECT_EQ (manager.currentName.get(), "Keep");
     EXPECT_EQ (target.loadFileAsString(), original);
     EXPECT_EQ (listedNames(), juce::StringArray ({ "Lead.zemp" }));
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);

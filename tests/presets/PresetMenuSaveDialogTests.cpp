@@ -35,14 +35,14 @@ protected:
 TEST_F (SaveDialog, OffersMyPresetForDefaultAndTheCurrentNameOtherwise)
 {
     EXPECT_EQ (defaultSaveName (manager), "My preset");
-    manager.currentName = "Rap Upfront";
+    manager.currentName.set ("Rap Upfront");
     EXPECT_EQ (defaultSaveName (manager), "Rap Upfront");
 }
 
 TEST_F (SaveDialog, SaveWritesTheTypedNameAndTheNextMenuTicksIt)
 {
     handleSaveDialogResult (manager, "Lead", countChange, 1);
-    EXPECT_EQ (manager.currentName, "Lead");
+    EXPECT_EQ (manager.currentName.get(), "Lead");
     EXPECT_EQ (changes, 1);
     ASSERT_EQ (listUserPresets().size(), 1);
     EXPECT_EQ (listUserPresets().getFirst().getFileName(), "Lead.zemp");
@@ -58,7 +58,7 @@ TEST_F (SaveDialog, SaveWritesTheTypedNameAndTheNextMenuTicksIt)
 TEST_F (SaveDialog, CancelOrEscapeWritesNothing)
 {
     handleSaveDialogResult (manager, "Lead", countChange, 0);
-    EXPECT_EQ (manager.currentName, "Default");
+    EXPECT_EQ (manager.currentName.get(), "Default");
     EXPECT_EQ (changes, 0);
     EXPECT_TRUE (listUserPresets().isEmpty());
 }
@@ -66,7 +66,7 @@ TEST_F (SaveDialog, CancelOrEscapeWritesNothing)
 TEST_F (SaveDialog, NameThatCleansToNothingClosesWithoutSaving)
 {
     handleSaveDialogResult (manager, "???", countChange, 1);
-    EXPECT_EQ (manager.currentName, "Default");
+    EXPECT_EQ (manager.currentName.get(), "Default");
     EXPECT_EQ (changes, 0);
     EXPECT_TRUE (listUserPresets().isEmpty());
 }
@@ -78,7 +78,7 @@ TEST_F (SaveDialog, TextsButtonsAndKeys)
         || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display";
 
-    manager.currentName = "Rap Upfront";
+    manager.currentName.set ("Rap Upfront");
     auto dialog = createSaveDialog (manager, nullptr);
     EXPECT_EQ (dialog->getName(), "Save preset");
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Rap Upfront");

@@ -142,7 +142,7 @@ Outcome prepareRun (Run& run)
     configured.getStateInformation (run.settings.processorState);
     run.settings.blockSize = options.blockSize;
     run.settings.latencyCompensation = options.latencyCompensation;
-    run.presetName = configured.presetManager.currentName;
+    run.presetName = configured.presetManager.currentName.get();
 
     if (options.output.isNotEmpty())
     {

@@ -27,14 +27,15 @@ juce::String parameterIdList (SornProcessor& processor)
 bool restoreState (SornProcessor& processor, const juce::MemoryBlock& block)
 {
     auto& name = processor.presetManager.currentName;
-    const auto previous = name;
-    name = juce::String::charToString (juce::juce_wchar (1));
+    const auto previous = name.get();
+    const auto impossible = juce::String::charToString (juce::juce_wchar (1));
+    name.set (impossible);
 
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
-    if (name == juce::String::charToString (juce::juce_wchar (1)))
+    if (name.get() == impossible)
     {
-        name = previous;
+        name.set (previous);
         return false;
     }
 
