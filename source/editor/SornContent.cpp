@@ -64,7 +64,7 @@ SornContent::~SornContent() = default;
 
 void SornContent::showCurrentPreset()
 {
-    header.presetBox.setName (processor.presetManager.currentName);
+    header.presetBox.setName (processor.presetManager.currentName.get());
 }
 
 zem::Knob& SornContent::smallKnob (int index)

@@ -1,4 +1,5 @@
 #include "GuardedXml.h"
+#include "StrictUtf16.h"
 #include "StrictUtf8.h"
 
 #include <cstring>
@@ -23,9 +24,30 @@ bool hexReferenceIsClosed (juce::CharPointer_UTF8 p)
     return *p == ';';
 }
 
+// From just after "<!". A document type that only names the root element
+// ("<!DOCTYPE ZEMPRESET>") declares nothing the parser would expand or fetch.
+bool isBareDocumentType (juce::CharPointer_UTF8 p)
+{
+    if (p.compareUpTo (juce::CharPointer_ASCII ("DOCTYPE"), 7) != 0)
+        return false;
+    p += 7;
+
+    if (! p.isWhitespace())
+        return false;
+    p.incrementToEndOfWhitespace();
+
+    int nameLength = 0;
+    for (; juce::CharacterFunctions::isLetterOrDigit (*p) || *p == '_' || *p == ':' || *p == '-' || *p == '.'; ++p)
+        ++nameLength;
+
+    p.incrementToEndOfWhitespace();
+    return nameLength > 0 && *p == '>';
+}
+
 bool isAcceptable (const juce::String& text)
 {
     int tags = 0;
+    bool seenElement = false, seenDocumentType = false;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
@@ -49,9 +71,16 @@ bool isAcceptable (const juce::String& text)
         {
             const bool comment = p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0;
             const bool cdata = p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0;
+            const bool documentType = ! seenElement && ! seenDocumentType && isBareDocumentType (p + 1);
 
-            if (! comment && ! cdata)
+            if (! comment && ! cdata && ! documentType)
                 return false;
+
+            seenDocumentType = seenDocumentType || documentType;
+        }
+        else if (*p != '?')
+        {
+            seenElement = true;
         }
     }
 
@@ -83,5 +112,15 @@ juce::String decodeUtf8 (const void* data, size_t numBytes)
         return {};
 
     return juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));
+}
+
+juce::String decodeText (const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    if (numBytes >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe)))
+        return decodeStrictUtf16 (bytes + 2, numBytes - 2, bytes[0] == 0xfe);
+
+    return decodeUtf8 (data, numBytes);
 }
 } // namespace GuardedXml

@@ -18,7 +18,8 @@ inline constexpr juce::int64 maxBytes = 256 * 1024;
 inline constexpr int maxNameBytes = 250;
 
 // The document element of a preset file, or nullptr when the file cannot be
-// read, is too large, is not UTF-8 text, is not (safe) XML or has another root.
+// read, is too large, is neither UTF-8 nor UTF-16 with its byte-order mark, is
+// not (safe) XML or has another root.
 std::unique_ptr<juce::XmlElement> read (const juce::File& file);
 
 // Writes the document through a temporary file in the same folder and moves it

@@ -54,7 +54,7 @@ void PresetManager::applyFactoryPreset (int index)
         if (auto* parameter = parameters.getParameter (id))
             setPlainValue (*parameter, value);
 
-    currentName = preset.name;
+    currentName.set (preset.name);
 }
 
 bool PresetManager::loadPresetFile (const juce::File& file)
@@ -86,7 +86,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
                                                                      value)));
     }
 
-    currentName = file.getFileNameWithoutExtension();
+    currentName.set (file.getFileNameWithoutExtension());
     return true;
 }
 
@@ -126,18 +126,20 @@ bool PresetManager::savePreset (const juce::String& typedName)
     if (! PresetFile::write (*createPresetXml(), target))
         return false;
 
-    currentName = name;
+    currentName.set (name);
     return true;
 }
 
 int PresetManager::indexOfCurrentPreset (const juce::Array<juce::File>& userFiles) const
 {
+    const auto name = currentName.get();
+
     for (int i = 0; i < numFactoryPresets(); ++i)
-        if (factoryPresets[static_cast<size_t> (i)].name == currentName)
+        if (factoryPresets[static_cast<size_t> (i)].name == name)
             return i;
 
     for (int i = 0; i < userFiles.size(); ++i)
-        if (userFiles.getReference (i).getFileNameWithoutExtension() == currentName)
+        if (userFiles.getReference (i).getFileNameWithoutExtension() == name)
             return numFactoryPresets() + i;
 
     return -1;

@@ -2,6 +2,7 @@
 
 #include "FactoryPresets.h"
 #include "PresetLibrary.h"
+#include "PresetName.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,7 +26,7 @@ public:
     juce::StringArray excludedIds;
     juce::AudioProcessorValueTreeState& parameters;
     const std::vector<FactoryPreset> factoryPresets;
-    juce::String currentName { "Default" };
+    PresetName currentName { "Default" };
 
 private:
     std::unique_ptr<juce::XmlElement> createPresetXml() const;

@@ -3,12 +3,13 @@
 juce::PopupMenu buildPresetMenu (const PresetManager& manager, const juce::Array<juce::File>& userFiles)
 {
     juce::PopupMenu menu;
+    const auto current = manager.currentName.get();
     menu.addSectionHeader ("FACTORY");
 
     for (size_t i = 0; i < manager.factoryPresets.size(); ++i)
     {
         const auto& name = manager.factoryPresets[i].name;
-        menu.addItem (PresetMenuIds::firstFactory + static_cast<int> (i), name, true, name == manager.currentName);
+        menu.addItem (PresetMenuIds::firstFactory + static_cast<int> (i), name, true, name == current);
     }
 
     if (! userFiles.isEmpty())
@@ -21,7 +22,7 @@ juce::PopupMenu buildPresetMenu (const PresetManager& manager, const juce::Array
         for (int n = 0; n < count; ++n)
         {
             const auto name = userFiles.getReference (n).getFileNameWithoutExtension();
-            menu.addItem (PresetMenuIds::firstUser + n, name, true, name == manager.currentName);
+            menu.addItem (PresetMenuIds::firstUser + n, name, true, name == current);
         }
     }
 
@@ -75,7 +76,8 @@ void showPresetMenu (PresetManager& manager, juce::Component& target, std::funct
 
 juce::String defaultSaveName (const PresetManager& manager)
 {
-    return manager.currentName == "Default" ? juce::String ("My preset") : manager.currentName;
+    const auto current = manager.currentName.get();
+    return current == "Default" ? juce::String ("My preset") : current;
 }
 
 std::unique_ptr<juce::AlertWindow> createSaveDialog (const PresetManager& manager, juce::Component* target)

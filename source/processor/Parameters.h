@@ -17,7 +17,8 @@ inline constexpr const char* view = "view";
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-// Value texts shown to the host and the editor.
+// Value texts shown to the host and the editor. Every parameter also reads
+// its texts back, and what a person types, through ValueReaders.h.
 juce::String formatInteger (float value, int maximumLength);
 juce::String formatPercent (float value, int maximumLength);
 juce::String formatDecibels (float value, int maximumLength);

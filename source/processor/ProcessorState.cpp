@@ -96,7 +96,7 @@ void settleOnRestoredValues (juce::AudioProcessorValueTreeState& parameters)
 void SornProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
-    state.setProperty ("preset", presetManager.currentName, nullptr);
+    state.setProperty ("preset", presetManager.currentName.get(), nullptr);
     state.setProperty ("version", "1.0.0", nullptr);
 
     if (auto xml = state.createXml())
@@ -113,7 +113,7 @@ void SornProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! restored.isValid())
         return;
 
-    presetManager.currentName = restored.getProperty ("preset", "Default").toString();
+    presetManager.currentName.set (restored.getProperty ("preset", "Default").toString());
     parameters.replaceState (normalisedState (restored, parameters));
     settleOnRestoredValues (parameters);
 }

@@ -164,7 +164,7 @@ int SornProcessor::getNumPrograms()
 int SornProcessor::getCurrentProgram()
 {
     const auto& presets = presetManager.factoryPresets;
-    const auto name = presetManager.currentName;
+    const auto name = presetManager.currentName.get();
     const auto found = std::find_if (presets.begin(), presets.end(), [&name] (const FactoryPreset& p) { return p.name == name; });
     return found == presets.end() ? 0 : static_cast<int> (std::distance (presets.begin(), found));
 }

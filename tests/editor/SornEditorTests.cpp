@@ -104,13 +104,13 @@ TEST_F (Editor, KnobsShowTheEditorsValueTexts)
 TEST_F (Editor, OpensOnTheCurrentPresetAndFollowsItOnTheTick)
 {
     processor.presetManager.applyFactoryPreset (3);
-    const auto name = processor.presetManager.currentName;
+    const auto name = processor.presetManager.currentName.get();
     SornEditor editor (processor);
     auto& box = editor.getContent().header.presetBox;
     EXPECT_EQ (box.shownName, name);
 
     // A state restored while the editor is open changes the name behind the box's back.
-    processor.presetManager.currentName = "Restored";
+    processor.presetManager.currentName.set ("Restored");
     editor.tick();
     EXPECT_EQ (box.shownName, "Restored");
 }
@@ -127,7 +127,7 @@ TEST_F (Editor, ChevronsStepThroughThePresets)
     header.prevButton.mouseUp (releaseAt (header.prevButton, { 10.0f, 10.0f }));
     header.prevButton.mouseUp (releaseAt (header.prevButton, { 10.0f, 10.0f }));
     EXPECT_EQ (header.presetBox.shownName, factory.back().name) << "stepping back from Default wraps";
-    EXPECT_EQ (processor.presetManager.currentName, factory.back().name);
+    EXPECT_EQ (processor.presetManager.currentName.get(), factory.back().name);
 }
 
 TEST_F (Editor, TickRunsTheMetersFromTheFrameTimer)

@@ -85,8 +85,8 @@ juce::String loadPresetFile (const std::uint8_t* data, std::size_t size)
             return "the excluded parameter " + id + " changed to " + juce::String (plain);
     }
 
-    if (loaded != (presets.currentName == "Fuzzed Preset"))
-        return "the preset name is " + presets.currentName + " after " + (loaded ? "loading" : "refusing") + " the file";
+    if (loaded != (presets.currentName.get() == "Fuzzed Preset"))
+        return "the preset name is " + presets.currentName.get() + " after " + (loaded ? "loading" : "refusing") + " the file";
 
     return {};
 }

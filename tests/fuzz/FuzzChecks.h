@@ -28,6 +28,12 @@ juce::String readThemeFile (const std::uint8_t* data, std::size_t size);
 juce::String readWindowWidth (const std::uint8_t* data, std::size_t size);
 
 #if ZEM_FUZZ_RENDER_ARGUMENTS
+// render::loadStateFile (zem-sorn-render --state) on a file holding the bytes,
+// a binary block or the same XML as text: it succeeds or refuses with exit
+// code 2 and a message; a refused file changes nothing; parameters stay
+// finite, in range and on their steps.
+juce::String loadStateFile (const std::uint8_t* data, std::size_t size);
+
 // render::parseArguments on the bytes split at zero bytes into arguments; its
 // numbers checked against the C library's reading of the same text.
 juce::String parseRenderArguments (const std::uint8_t* data, std::size_t size);
@@ -46,6 +52,7 @@ inline constexpr Target targets[] = {
     { "window_size", readWindowWidth },
 #if ZEM_FUZZ_RENDER_ARGUMENTS
     { "render_arguments", parseRenderArguments },
+    { "state_file", loadStateFile },
 #endif
 };
 } // namespace fuzzchecks

@@ -2,6 +2,10 @@
 
 #include "processor/SornProcessor.h"
 
+#if ZEM_FUZZ_RENDER_ARGUMENTS
+ #include "render/ProcessorSetup.h"
+#endif
+
 #include <cmath>
 
 namespace fuzzchecks
@@ -107,3 +111,37 @@ juce::String restoreState (const std::uint8_t* data, std::size_t size)
     return {};
 }
 } // namespace fuzzchecks
+
+#if ZEM_FUZZ_RENDER_ARGUMENTS
+namespace fuzzchecks
+{
+juce::String loadStateFile (const std::uint8_t* data, std::size_t size)
+{
+    auto& r = rig();
+    r.restore (r.defaults.getData(), r.defaults.getSize());
+    r.processor.presetManager.currentName.set ("Before");
+    const auto before = r.save();
+
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("fuzzed.state");
+    if (! file.replaceWithData (data, size) && size > 0)
+        return "cannot write " + file.getFullPathName();
+
+    const auto outcome = render::loadStateFile (r.processor, file);
+    file.deleteFile();
+
+    if (auto problem = parameterProblem (r.processor.parameters); problem.isNotEmpty())
+        return "after loading: " + problem;
+
+    if (outcome.ok())
+        return {};
+
+    if (outcome.code != render::exitInput || ! outcome.message.startsWith ("state file " + file.getFullPathName() + ": "))
+        return "refused with exit code " + juce::String (outcome.code) + " and '" + outcome.message + "'";
+
+    if (r.save() != before)
+        return "a refused state file changed the processor";
+
+    return {};
+}
+} // namespace fuzzchecks
+#endif

@@ -98,7 +98,7 @@ TEST (FactoryPresets, EachPresetSetsItsValuesAndName)
         EXPECT_EQ (plainValue (processor, "hpf"), 1.0f);
         EXPECT_FLOAT_EQ (plainValue (processor, "output"), -4.4f);
         EXPECT_EQ (plainValue (processor, "view"), 2.0f);
-        EXPECT_EQ (processor.presetManager.currentName, row.name);
+        EXPECT_EQ (processor.presetManager.currentName.get(), row.name);
     }
 }
 
@@ -120,7 +120,7 @@ TEST (FactoryPresets, ParallelCrushLeavesOutputAndViewAndSwitchesHpfOn)
     EXPECT_EQ (plainValue (processor, "hpf"), 1.0f);
     EXPECT_EQ (plainValue (processor, "output"), -6.0f);
     EXPECT_EQ (plainValue (processor, "view"), 2.0f);
-    EXPECT_EQ (processor.presetManager.currentName, "Parallel Crush");
+    EXPECT_EQ (processor.presetManager.currentName.get(), "Parallel Crush");
 }
 
 TEST (FactoryPresets, DefaultRestoresEveryDefaultButOutputAndView)
@@ -144,14 +144,14 @@ TEST (FactoryPresets, IndexOutOfRangeChangesNothing)
 {
     SornProcessor processor;
     setNonDefaults (processor);
-    processor.presetManager.currentName = "Mine";
+    processor.presetManager.currentName.set ("Mine");
     const auto before = snapshot (processor);
 
     for (int index : { -1, 10, 1000, std::numeric_limits<int>::min() })
     {
         processor.presetManager.applyFactoryPreset (index);
         EXPECT_EQ (snapshot (processor), before) << index;
-        EXPECT_EQ (processor.presetManager.currentName, "Mine") << index;
+        EXPECT_EQ (processor.presetManager.currentName.get(), "Mine") << index;
     }
 }
 
@@ -178,13 +178,13 @@ TEST (FactoryPresets, HandEditsKeepTheNameInTheSavedState)
     SornProcessor processor;
     processor.presetManager.applyFactoryPreset (7);
     setPlain (processor, "press", 20.0f);
-    EXPECT_EQ (processor.presetManager.currentName, "Brick Limit");
+    EXPECT_EQ (processor.presetManager.currentName.get(), "Brick Limit");
 
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     SornProcessor restored;
     restored.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    EXPECT_EQ (restored.presetManager.currentName, "Brick Limit");
+    EXPECT_EQ (restored.presetManager.currentName.get(), "Brick Limit");
 }
 
 TEST (ProcessorPrograms, ExposeTheFactoryPresets)
@@ -210,7 +210,7 @@ TEST (ProcessorPrograms, SetCurrentProgramAppliesThePreset)
     viaMenu.presetManager.applyFactoryPreset (3);
 
     EXPECT_EQ (snapshot (viaProgram), snapshot (viaMenu));
-    EXPECT_EQ (viaProgram.presetManager.currentName, "R&B Silk");
+    EXPECT_EQ (viaProgram.presetManager.currentName.get(), "R&B Silk");
     EXPECT_EQ (viaProgram.getCurrentProgram(), 3);
 }
 
@@ -229,7 +229,7 @@ TEST (ProcessorPrograms, CurrentProgramIsTheFactoryPresetOfTheName)
         SornProcessor source;
         source.presetManager.applyFactoryPreset (1);
         setPlain (source, "press", 70.0f);
-        source.presetManager.currentName = name;
+        source.presetManager.currentName.set (name);
         juce::MemoryBlock block;
         source.getStateInformation (block);
         return block;
@@ -247,7 +247,7 @@ TEST (ProcessorPrograms, CurrentProgramIsTheFactoryPresetOfTheName)
         { "program 2, then Default", [] (SornProcessor& p) { p.setCurrentProgram (2); p.setCurrentProgram (0); }, 0 },
         { "a state named Brick Limit", restoreState (stateNamed ("Brick Limit")), 7 },
         { "a state of a user preset", restoreState (stateNamed ("My Vocal")), 0 },
-        { "a name differing in case", [] (SornProcessor& p) { p.presetManager.currentName = "brick limit"; }, 0 },
+        { "a name differing in case", [] (SornProcessor& p) { p.presetManager.currentName.set ("brick limit"); }, 0 },
     };
 
     for (const auto& c : cases)
@@ -268,5 +268,5 @@ TEST (ProcessorPrograms, SetCurrentProgramOutOfRangeChangesNothing)
     processor.setCurrentProgram (-1);
 
     EXPECT_EQ (snapshot (processor), before);
-    EXPECT_EQ (processor.presetManager.currentName, "Default");
+    EXPECT_EQ (processor.presetManager.currentName.get(), "Default");
 }

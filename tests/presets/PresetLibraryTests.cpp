@@ -91,7 +91,7 @@ TEST_F (PresetFolder, SavedFileHasTheExactFormat)
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_EQ (written.toString(), fixture ("saved-preset.zemp"));
-    EXPECT_EQ (manager.currentName, "Lead Vox");
+    EXPECT_EQ (manager.currentName.get(), "Lead Vox");
     EXPECT_EQ (listedNames(), juce::StringArray ({ "Lead Vox.zemp" }));
 }
 
@@ -110,7 +110,7 @@ TEST_F (PresetFolder, SavedPresetReadsBackExactlyAndLeavesOutputAndView)
         EXPECT_EQ (plainValue (processor, id), saved.at (id)) << id;
     EXPECT_EQ (plainValue (processor, "output"), 5.0f);
     EXPECT_EQ (plainValue (processor, "view"), 1.0f);
-    EXPECT_EQ (manager.currentName, "Round");
+    EXPECT_EQ (manager.currentName.get(), "Round");
 }
 
 TEST_F (PresetFolder, SavingUnderAnExistingNameReplacesTheFile)
@@ -153,7 +153,7 @@ TEST_F (PresetFolder, TypedNamesAreCleanedAndStayInTheFolder)
         const auto before = filesUnderHome();
 
         ASSERT_TRUE (manager.savePreset (c.typed));
-        EXPECT_EQ (manager.currentName, c.fileStem);
+        EXPECT_EQ (manager.currentName.get(), c.fileStem);
 
         const auto files = folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*");
         ASSERT_EQ (files.size(), 1);
@@ -171,12 +171,12 @@ TEST_F (PresetFolder, TypedNamesAreCleanedAndStayInTheFolder)
 
 TEST_F (PresetFolder, NamesThatCleanToNothingWriteNothing)
 {
-    manager.currentName = "Keep";
+    manager.currentName.set ("Keep");
 
     for (const juce::String typed : { "", "   ", "???", " ?/\\:*\"<>| ", "\t\n", "\x01\x02" })
     {
         EXPECT_FALSE (manager.savePreset (typed)) << typed;
-        EXPECT_EQ (manager.currentName, "Keep");
+        EXPECT_EQ (manager.currentName.get(), "Keep");
     }
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
 }
@@ -192,7 +192,7 @@ TEST_F (PresetFolder, LoadingChangesOnlyTheListedParameters)
     auto expected = before;
     expected["mix"] = 50.0f;
     EXPECT_EQ (snapshot (processor), expected);
-    EXPECT_EQ (manager.currentName, "Only Mix");
+    EXPECT_EQ (manager.currentName.get(), "Only Mix");
 }
 
 TEST_F (PresetFolder, LoadingFollowsTheReadingRules)
@@ -226,7 +226,7 @@ TEST_F (PresetFolder, LoadingFollowsTheReadingRules)
     EXPECT_EQ (plainValue (processor, "character"), 2.0f);
     EXPECT_EQ (plainValue (processor, "hpf"), 1.0f);
     EXPECT_NEAR (plainValue (processor, "mix"), 12.3f, 1.0e-4f);
-    EXPECT_EQ (manager.currentName, "take.2");
+    EXPECT_EQ (manager.currentName.get(), "take.2");
 }
 
 TEST_F (PresetFolder, NonFiniteValuesAreSkipped)
@@ -244,22 +244,22 @@ TEST_F (PresetFolder, NonFiniteValuesAreSkipped)
     auto expected = before;
     expected["tone"] = 2.0f;
     EXPECT_EQ (snapshot (processor), expected);
-    EXPECT_EQ (manager.currentName, "Odd");
+    EXPECT_EQ (manager.currentName.get(), "Odd");
 }
 
 TEST_F (PresetFolder, IndexOfCurrentPresetPrefersFactoryNames)
 {
     const juce::Array<juce::File> files { folder.getChildFile ("Default.zemp"), folder.getChildFile ("Lead.zemp") };
 
-    manager.currentName = "Default";
+    manager.currentName.set ("Default");
     EXPECT_EQ (manager.indexOfCurrentPreset (files), 0);
-    manager.currentName = "Warm Vintage";
+    manager.currentName.set ("Warm Vintage");
     EXPECT_EQ (manager.indexOfCurrentPreset (files), 9);
-    manager.currentName = "Lead";
+    manager.currentName.set ("Lead");
     EXPECT_EQ (manager.indexOfCurrentPreset (files), 11);
-    manager.currentName = "lead";
+    manager.currentName.set ("lead");
     EXPECT_EQ (manager.indexOfCurrentPreset (files), -1);
-    manager.currentName = "Gone";
+    manager.currentName.set ("Gone");
     EXPECT_EQ (manager.indexOfCurrentPreset (files), -1);
 }
 
@@ -267,13 +267,13 @@ TEST_F (PresetFolder, StepWrapsAroundTheFactoryList)
 {
     manager.applyFactoryPreset (9);
     manager.stepPreset (1);
-    EXPECT_EQ (manager.currentName, "Default");
+    EXPECT_EQ (manager.currentName.get(), "Default");
 
     manager.stepPreset (-1);
-    EXPECT_EQ (manager.currentName, "Warm Vintage");
+    EXPECT_EQ (manager.currentName.get(), "Warm Vintage");
 
     manager.stepPreset (-1);
-    EXPECT_EQ (manager.currentName, "Parallel Crush");
+    EXPECT_EQ (manager.currentName.get(), "Parallel Crush");
 }
 
 TEST_F (PresetFolder, StepRunsThroughUserPresetsAndBack)
@@ -283,18 +283,18 @@ TEST_F (PresetFolder, StepRunsThroughUserPresetsAndBack)
 
     manager.applyFactoryPreset (9);
     manager.stepPreset (1);
-    EXPECT_EQ (manager.currentName, "A");
+    EXPECT_EQ (manager.currentName.get(), "A");
     EXPECT_EQ (plainValue (processor, "press"), 11.0f);
 
     manager.stepPreset (1);
-    EXPECT_EQ (manager.currentName, "b");
+    EXPECT_EQ (manager.currentName.get(), "b");
     EXPECT_EQ (plainValue (processor, "press"), 22.0f);
 
     manager.stepPreset (1);
-    EXPECT_EQ (manager.currentName, "Default");
+    EXPECT_EQ (manager.currentName.get(), "Default");
 
     manager.stepPreset (-1);
-    EXPECT_EQ (manager.currentName, "b");
+    EXPECT_EQ (manager.currentName.get(), "b");
 }
 
 TEST_F (PresetFolder, StepFromAnUnknownNameGoesToDefault)
@@ -302,9 +302,9 @@ TEST_F (PresetFolder, StepFromAnUnknownNameGoesToDefault)
     for (int delta : { 1, -1 })
     {
         setNonDefaults (processor);
-        manager.currentName = "Moved Away";
+        manager.currentName.set ("Moved Away");
         manager.stepPreset (delta);
-        EXPECT_EQ (manager.currentName, "Default") << delta;
+        EXPECT_EQ (manager.currentName.get(), "Default") << delta;
         EXPECT_EQ (plainValue (processor, "press"), 45.0f) << delta;
     }
 }
@@ -315,14 +315,14 @@ TEST_F (PresetFolder, StepPassesOverUnreadableFiles)
     writeFile ("b.zemp", "not a preset");
     writeFile ("c.zemp", presetText ("<P id=\"press\" v=\"33\"/>"));
 
-    manager.currentName = "a";
+    manager.currentName.set ("a");
     manager.stepPreset (1);
-    EXPECT_EQ (manager.currentName, "c");
+    EXPECT_EQ (manager.currentName.get(), "c");
 
     manager.stepPreset (-1);
-    EXPECT_EQ (manager.currentName, "a");
+    EXPECT_EQ (manager.currentName.get(), "a");
 
     folder.getChildFile ("c.zemp").replaceWithText ("broken too");
     manager.stepPreset (1);
-    EXPECT_EQ (manager.currentName, "Default");
+    EXPECT_EQ (manager.currentName.get(), "Default");
 }

@@ -40,14 +40,14 @@ protected:
 TEST_F (SaveDialog, OffersMyPresetForDefaultAndTheCurrentNameOtherwise)
 {
     EXPECT_EQ (defaultSaveName (manager), "My preset");
-    manager.currentName = "Rap Upfront";
+    manager.currentName.set ("Rap Upfront");
     EXPECT_EQ (defaultSaveName (manager), "Rap Upfront");
 }
 
 TEST_F (SaveDialog, SaveWritesTheTypedNameAndTheNextMenuTicksIt)
 {
     handleSaveDialogResult (manager, "Lead", countChange, 1);
-    EXPECT_EQ (manager.currentName, "Lead");
+    EXPECT_EQ (manager.currentName.get(), "Lead");
     EXPECT_EQ (changes, 1);
     ASSERT_EQ (listUserPresets().size(), 1);
     EXPECT_EQ (listUserPresets().getFirst().getFileName(), "Lead.zemp");
@@ -63,7 +63,7 @@ TEST_F (SaveDialog, SaveWritesTheTypedNameAndTheNextMenuTicksIt)
 TEST_F (SaveDialog, CancelOrEscapeWritesNothing)
 {
     handleSaveDialogResult (manager, "Lead", countChange, 0);
-    EXPECT_EQ (manager.currentName, "Default");
+    EXPECT_EQ (manager.currentName.get(), "Default");
     EXPECT_EQ (changes, 0);
     EXPECT_TRUE (listUserPresets().isEmpty());
 }
@@ -71,7 +71,7 @@ TEST_F (SaveDialog, CancelOrEscapeWritesNothing)
 TEST_F (SaveDialog, NameThatCleansToNothingClosesWithoutSaving)
 {
     handleSaveDialogResult (manager, "???", countChange, 1);
-    EXPECT_EQ (manager.currentName, "Default");
+    EXPECT_EQ (manager.currentName.get(), "Default");
     EXPECT_EQ (changes, 0);
     EXPECT_TRUE (listUserPresets().isEmpty());
 }
@@ -139,7 +139,7 @@ protected:
 
 TEST_F (SaveDialogOnDisplay, TextsButtonsAndKeys)
 {
-    manager.currentName = "Rap Upfront";
+    manager.currentName.set ("Rap Upfront");
     auto dialog = createSaveDialog (manager, nullptr);
     EXPECT_EQ (dialog->getName(), "Save preset");
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Rap Upfront");
@@ -160,7 +160,7 @@ TEST_F (SaveDialogOnDisplay, TextsButtonsAndKeys)
 TEST_F (SaveDialogOnDisplay, TypedNameAndReturnSaveUnderThatName)
 {
     manager.applyFactoryPreset (1);
-    ASSERT_EQ (manager.currentName, "Smooth Pop Vocal");
+    ASSERT_EQ (manager.currentName.get(), "Smooth Pop Vocal");
     showSaveDialog (manager, nullptr, countChange);
 
     auto* dialog = shownDialog();
@@ -186,7 +186,7 @@ TEST_F (SaveDialogOnDisplay, TypedNameAndReturnSaveUnderThatName)
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
 
     EXPECT_TRUE (runMessagesUntil ([] { return shownDialog() == nullptr; })) << "Return did not close the dialog";
-    EXPECT_EQ (manager.currentName, "Lead");
+    EXPECT_EQ (manager.currentName.get(), "Lead");
     EXPECT_EQ (changes, 1);
     juce::StringArray written;
     for (const auto& file : listUserPresets())

@@ -89,7 +89,7 @@ TEST_F (PresetMenu, ChoosingAFactoryPresetAppliesItAndTicksOnlyIt)
     ASSERT_GT (id, 0);
 
     choose (id);
-    EXPECT_EQ (manager.currentName, "Rap Upfront");
+    EXPECT_EQ (manager.currentName.get(), "Rap Upfront");
     EXPECT_EQ (changes, 1);
 
     auto expected = factoryLines (manager, "Rap Upfront");
@@ -116,7 +116,7 @@ TEST_F (PresetMenu, UserEntriesLoadFromTheListTakenWhenTheMenuOpened)
     ASSERT_EQ (files.size(), 1);
 
     handlePresetMenuResult (manager, files, nullptr, [this] { ++changes; }, 1000);
-    EXPECT_EQ (manager.currentName, "Lead");
+    EXPECT_EQ (manager.currentName.get(), "Lead");
     EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("mix")->load(), 70.0f);
     EXPECT_EQ (changes, 1);
 
@@ -124,12 +124,12 @@ TEST_F (PresetMenu, UserEntriesLoadFromTheListTakenWhenTheMenuOpened)
     files.getFirst().deleteFile();
     manager.applyFactoryPreset (0);
     handlePresetMenuResult (manager, files, nullptr, [this] { ++changes; }, 1000);
-    EXPECT_EQ (manager.currentName, "Default");
+    EXPECT_EQ (manager.currentName.get(), "Default");
     EXPECT_EQ (changes, 2);
 
     // A position past the list's end behaves the same.
     handlePresetMenuResult (manager, files, nullptr, [this] { ++changes; }, 1001);
-    EXPECT_EQ (manager.currentName, "Default");
+    EXPECT_EQ (manager.currentName.get(), "Default");
     EXPECT_EQ (changes, 3);
 }
 
@@ -138,13 +138,13 @@ TEST_F (PresetMenu, DismissingOrUnknownResultsChangeNothing)
     manager.applyFactoryPreset (factoryIdOf ("Rap Upfront") - 1);
     for (const int result : { 0, -1, 5002, 9999 })
         choose (result);
-    EXPECT_EQ (manager.currentName, "Rap Upfront");
+    EXPECT_EQ (manager.currentName.get(), "Rap Upfront");
     EXPECT_EQ (changes, 0);
 }
 
 TEST_F (PresetMenu, EmptyChangeCallbackIsAllowed)
 {
     handlePresetMenuResult (manager, {}, nullptr, {}, factoryIdOf ("Rap Upfront"));
-    EXPECT_EQ (manager.currentName, "Rap Upfront");
+    EXPECT_EQ (manager.currentName.get(), "Rap Upfront");
 }
 } // namespace

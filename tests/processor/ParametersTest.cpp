@@ -1,7 +1,11 @@
 #include "processor/Parameters.h"
+#include "presets/NumberText.h"
 #include "processor/SornProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 namespace
 {
@@ -136,4 +140,155 @@ TEST (Parameters, ToneSnapsToWholeSteps)
     EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("tone")->load(), 2.0f);
     tone->setValueNotifyingHost ((-3.6f + 5.0f) / 10.0f);
     EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("tone")->load(), -4.0f);
+}
+
+namespace
+{
+// A host's typed-value path: the text through the parameter's own reader,
+// then on to the parameter as a host gesture.
+float typed (SornProcessor& processor, const char* id, const juce::String& text)
+{
+    auto* p = processor.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->getValueForText (text));
+    return processor.parameters.getRawParameterValue (id)->load();
+}
+
+void setPlainValue (SornProcessor& processor, const char* id, float plain)
+{
+    auto* p = processor.parameters.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plain));
+}
+
+// For each parameter two legal values apart from each other, so a reader that
+// ignored the text would show.
+struct Probe { const char* id; float away; std::vector<float> values; };
+
+const Probe probes[] = {
+    { "press", 10.0f, { 0.0f, 45.0f, 72.0f, 100.0f } },
+    { "makeup", 1.0f, { 0.0f, 0.1f, 6.0f, 10.5f, 24.0f } },
+    { "character", 0.0f, { 1.0f, 2.0f } },
+    { "warmth", 50.0f, { 0.0f, 30.0f, 100.0f } },
+    { "tone", 1.0f, { -5.0f, -2.0f, 0.0f, 3.0f, 5.0f } },
+    { "mix", 50.0f, { 0.0f, 45.0f, 100.0f } },
+    { "output", 1.0f, { -12.0f, -3.5f, -0.1f, 0.0f, 6.0f, 12.0f } },
+    { "hpf", 1.0f, { 0.0f } },
+    { "view", 1.0f, { 0.0f, 2.0f } },
+};
+} // namespace
+
+TEST (Parameters, EveryValueTextReadsBack)
+{
+    SornProcessor processor;
+
+    for (const auto& probe : probes)
+    {
+        auto* p = processor.parameters.getParameter (probe.id);
+        auto values = probe.values;
+        values.push_back (probe.away);
+
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            setPlainValue (processor, probe.id, values[i]);
+            const float shown = processor.parameters.getRawParameterValue (probe.id)->load();
+            const auto text = p->getCurrentValueAsText();
+            setPlainValue (processor, probe.id, i + 1 < values.size() ? probe.away : probe.values.front());
+
+            EXPECT_FLOAT_EQ (typed (processor, probe.id, text), shown) << probe.id << " '" << text << "'";
+            EXPECT_EQ (p->getCurrentValueAsText(), text) << probe.id;
+        }
+    }
+}
+
+TEST (Parameters, WhatAPersonTypesReads)
+{
+    struct Case { const char* id; juce::String text; float value; };
+    const Case cases[] = {
+        { "press", "72", 72.0f },
+        { "press", " 45 ", 45.0f },
+        { "press", "45 %", 45.0f },
+        { "press", "12.5", 12.5f },
+        { "press", "250", 100.0f },
+        { "makeup", "3.5dB", 3.5f },
+        { "makeup", "3.5 db", 3.5f },
+        { "makeup", "+10", 10.0f },
+        { "output", "-3.5", -3.5f },
+        { "output", minus + "3.5", -3.5f },
+        { "output", "-3.5dB", -3.5f },
+        { "output", "-3.5 DB", -3.5f },
+        { "output", " " + minus + "6 dB ", -6.0f },
+        { "output", "-40", -12.0f },
+        { "warmth", "30%", 30.0f },
+        { "warmth", "30", 30.0f },
+        { "mix", "45.5 %", 45.5f },
+        { "tone", "dark -2", -2.0f },
+        { "tone", "DARK 2", -2.0f },
+        { "tone", "flat", 0.0f },
+        { "tone", "bright 3", 3.0f },
+        { "tone", "-3", -3.0f },
+        { "tone", minus + "4", -4.0f },
+        { "tone", "2", 2.0f },
+        { "character", "punch", 1.0f },
+        { "character", " Limit ", 2.0f },
+        { "character", "smooth", 0.0f },
+        { "hpf", "off", 0.0f },
+        { "hpf", "ON", 1.0f },
+        { "view", "in", 0.0f },
+        { "view", " out ", 2.0f },
+    };
+
+    SornProcessor processor;
+    for (const auto& c : cases)
+    {
+        // Start from an end of the range the text does not name.
+        const auto& range = processor.parameters.getParameter (c.id)->getNormalisableRange();
+        setPlainValue (processor, c.id, c.value == range.start ? range.end : range.start);
+        EXPECT_FLOAT_EQ (typed (processor, c.id, c.text), c.value) << c.id << " '" << c.text << "'";
+    }
+}
+
+TEST (Parameters, UnreadableOrNonFiniteTextKeepsTheCurrentValue)
+{
+    const juce::String texts[] = { "nan", "NaN dB", "-nan", "inf", "-inf", "Infinity %", "1e999", minus + "1e999 dB",
+                                   "", "   ", "loud", "dB", "%", "DARK", "BRIGHT", "3.5 dBx", "4 5", "--3", "SMOOTHER",
+                                   "o n" };
+    SornProcessor processor;
+
+    for (const auto& probe : probes)
+    {
+        for (const float current : { probe.away, probe.values.back() })
+        {
+            for (const auto& text : texts)
+            {
+                setPlainValue (processor, probe.id, current);
+                const float value = typed (processor, probe.id, text);
+                EXPECT_TRUE (std::isfinite (value)) << probe.id << " '" << text << "'";
+                EXPECT_FLOAT_EQ (value, current) << probe.id << " '" << text << "'";
+            }
+        }
+    }
+}
+
+TEST (Parameters, TypedNonFiniteTextNeverReachesTheSavedState)
+{
+    for (const auto* typedText : { "nan", "inf", "-inf" })
+    {
+        SornProcessor processor;
+        for (auto* p : processor.getParameters())
+            p->setValueNotifyingHost (p->getValueForText (typedText));
+
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+        ASSERT_NE (xml, nullptr);
+
+        int params = 0;
+        for (const auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+        {
+            ++params;
+            const auto text = child->getStringAttribute ("value");
+            EXPECT_TRUE (std::isfinite (NumberText::leadingValue (text)))
+                << typedText << ": " << child->getStringAttribute ("id") << " = " << text;
+        }
+        EXPECT_EQ (params, 9);
+    }
 }

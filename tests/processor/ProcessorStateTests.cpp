@@ -111,13 +111,13 @@ TEST (ProcessorState, RoundTripsEveryParameterAndTheNameAcrossInstances)
     SornProcessor source;
     source.presetManager.applyFactoryPreset (7);
     setNonDefaults (source);
-    source.presetManager.currentName = "Brick Limit";
+    source.presetManager.currentName.set ("Brick Limit");
 
     SornProcessor target;
     restore (target, savedState (source));
 
     EXPECT_EQ (snapshot (target), snapshot (source));
-    EXPECT_EQ (target.presetManager.currentName, "Brick Limit");
+    EXPECT_EQ (target.presetManager.currentName.get(), "Brick Limit");
 
     // Saving again after a restore gives the same block.
     EXPECT_EQ (savedState (target), savedState (source));
@@ -166,10 +166,10 @@ TEST (ProcessorState, RestoredParametersReadExactlyTheirStoredValue)
 TEST (ProcessorState, MissingPresetNameBecomesDefault)
 {
     SornProcessor processor;
-    processor.presetManager.currentName = "Mine";
+    processor.presetManager.currentName.set ("Mine");
     restore (processor, blockFor ("<ZEMSORN><PARAM id=\"press\" value=\"12.0\"/></ZEMSORN>"));
 
-    EXPECT_EQ (processor.presetManager.currentName, "Default");
+    EXPECT_EQ (processor.presetManager.currentName.get(), "Default");
     EXPECT_EQ (plainValue (processor, "press"), 12.0f);
 }
 
@@ -185,7 +185,7 @@ TEST (ProcessorState, MissingParamOrValueKeepsTheCurrentValue)
     EXPECT_EQ (plainValue (processor, "warmth"), 12.0f);
     EXPECT_EQ (plainValue (processor, "press"), 70.0f);
     EXPECT_EQ (plainValue (processor, "output"), -3.0f);
-    EXPECT_EQ (processor.presetManager.currentName, "X");
+    EXPECT_EQ (processor.presetManager.currentName.get(), "X");
 }
 
 TEST (ProcessorState, NonFiniteValuesNeverReachAParameter)
@@ -205,7 +205,7 @@ TEST (ProcessorState, NonFiniteValuesNeverReachAParameter)
     for (const char* id : { "press", "makeup", "warmth", "mix", "output" })
         EXPECT_EQ (plainValue (processor, id), before.at (id)) << id;
     EXPECT_EQ (plainValue (processor, "tone"), 4.0f);
-    EXPECT_EQ (processor.presetManager.currentName, "Odd");
+    EXPECT_EQ (processor.presetManager.currentName.get(), "Odd");
 
     // The live tree holds no non-finite value to be saved again.
     const auto xml = juce::AudioProcessor::getXmlFromBinary (savedState (processor).getData(),
@@ -340,18 +340,18 @@ TEST (ProcessorState, BadBlocksAreIgnoredWhole)
         SCOPED_TRACE (bad.what);
         SornProcessor processor;
         setNonDefaults (processor);
-        processor.presetManager.currentName = "Before";
+        processor.presetManager.currentName.set ("Before");
         const auto before = snapshot (processor);
 
         restore (processor, bad.make (good));
 
         EXPECT_EQ (snapshot (processor), before);
-        EXPECT_EQ (processor.presetManager.currentName, "Before");
+        EXPECT_EQ (processor.presetManager.currentName.get(), "Before");
     }
 
     SornProcessor processor;
     processor.setStateInformation (nullptr, 100);
-    EXPECT_EQ (processor.presetManager.currentName, "Default");
+    EXPECT_EQ (processor.presetManager.currentName.get(), "Default");
 }
 
 TEST (ProcessorState, BlockWithoutTrailingZeroIsStillRead)
@@ -362,6 +362,6 @@ TEST (ProcessorState, BlockWithoutTrailingZeroIsStillRead)
 
     SornProcessor target;
     restore (target, firstBytes (good, good.getSize() - 1));
-    EXPECT_EQ (target.presetManager.currentName, "Gentle Glue");
+    EXPECT_EQ (target.presetManager.currentName.get(), "Gentle Glue");
     EXPECT_EQ (snapshot (target), snapshot (source));
 }

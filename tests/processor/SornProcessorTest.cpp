@@ -86,7 +86,7 @@ TEST (SornProcessor, Identity)
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.presetManager.excludedIds, juce::StringArray ({ "view", "output" }));
-    EXPECT_EQ (processor.presetManager.currentName, "Default");
+    EXPECT_EQ (processor.presetManager.currentName.get(), "Default");
 }
 
 TEST (SornProcessor, BusesAndLayouts)
@@ -537,7 +537,7 @@ TEST (SornProcessor, Programs)
     processor.setCurrentProgram (10);
     processor.setCurrentProgram (-1);
     EXPECT_EQ (snapshot(), before);
-    EXPECT_EQ (processor.presetManager.currentName, "Default");
+    EXPECT_EQ (processor.presetManager.currentName.get(), "Default");
 
     processor.setCurrentProgram (7);
     auto raw = [&processor] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
@@ -547,7 +547,7 @@ TEST (SornProcessor, Programs)
     EXPECT_FLOAT_EQ (raw ("warmth"), 10.0f);
     EXPECT_FLOAT_EQ (raw ("output"), 5.0f);
     EXPECT_FLOAT_EQ (raw ("view"), 2.0f);
-    EXPECT_EQ (processor.presetManager.currentName, "Brick Limit");
+    EXPECT_EQ (processor.presetManager.currentName.get(), "Brick Limit");
     EXPECT_EQ (processor.getCurrentProgram(), 7);
 
     processor.changeProgramName (7, "Renamed");

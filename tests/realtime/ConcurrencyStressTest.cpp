@@ -135,4 +135,66 @@ TEST_F (ConcurrencyStress, MessageThreadWorkWhileTheAudioThreadRuns)
     RecordProperty ("blocks", blocks.load());
     RecordProperty ("actions", actions);
 }
+
+// A host restores and saves the state on a thread of its own (as LV2 and VST3
+// hosts do) while the message thread applies presets and the editor's timer
+// shows the preset name.
+TEST_F (ConcurrencyStress, HostStateThreadWhileTheEditorShowsThePresetName)
+{
+    auto& presets = processor.presetManager;
+    juce::StringArray knownNames;
+    for (const auto& preset : presets.factoryPresets)
+        knownNames.add (preset.name);
+    for (const auto& file : listUserPresets())
+        knownNames.add (file.getFileNameWithoutExtension());
+
+    // Two states under different names, so every restore changes the name.
+    juce::MemoryBlock states[2];
+    presets.applyFactoryPreset (7);
+    processor.getStateInformation (states[0]);
+    presets.applyFactoryPreset (8);
+    processor.getStateInformation (states[1]);
+
+    std::atomic<bool> hostDone { false };
+    std::atomic<int> restores { 0 }, strangeSaves { 0 };
+
+    std::thread host ([&]
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        for (int i = 0; std::chrono::steady_clock::now() < deadline; ++i)
+        {
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+            if (xml == nullptr || ! knownNames.contains (xml->getStringAttribute ("preset")))
+                strangeSaves.fetch_add (1);
+
+            const auto& next = states[i % 2];
+            processor.setStateInformation (next.getData(), static_cast<int> (next.getSize()));
+            restores.fetch_add (1);
+        }
+        hostDone = true;
+    });
+
+    int ticks = 0, strangeNames = 0;
+    for (; ! hostDone.load(); ++ticks)
+    {
+        // The editor's timer shows the name; now and then the user picks a preset.
+        if (! knownNames.contains (presets.currentName.get()))
+            ++strangeNames;
+
+        if (ticks % 16 == 0)
+            presets.applyFactoryPreset (ticks / 16 % static_cast<int> (presets.factoryPresets.size()));
+        if (ticks % 64 == 0)
+            presets.stepPreset (1);
+    }
+    host.join();
+
+    EXPECT_EQ (strangeNames, 0);
+    EXPECT_EQ (strangeSaves.load(), 0);
+    EXPECT_GT (restores.load(), 20);
+    EXPECT_GT (ticks, 20);
+    RecordProperty ("restores", restores.load());
+    RecordProperty ("ticks", ticks);
+}
 } // namespace

@@ -101,6 +101,45 @@ TEST_F (RenderErrors, EachBadInputEndsWithOneLineAndItsExitCodeAndWritesNothing)
     EXPECT_EQ (after, original);
 }
 
+TEST_F (RenderErrors, TextStatesTheXmlParserCannotTakeAreRefused)
+{
+    const auto nestedState = [] (int bytes)
+    {
+        const juce::String open ("<ZEMSORN preset=\"x\">");
+        return open + juce::String::repeatedString ("<a>", (bytes - open.length()) / 3);
+    };
+
+    const std::pair<const char*, juce::String> cases[] = {
+        // The parser would loop for ever on the text after the instruction.
+        { "instruction.xml", "<ZEMSORN preset=\"x\">a<?pi ?>b</ZEMSORN>" },
+        // One recursion per tag: a megabyte of them overflows the stack.
+        { "nested.xml", nestedState (1000000) },
+        { "entities.xml", "<!DOCTYPE ZEMSORN [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                          "<ZEMSORN preset=\"&b;\"/>" },
+    };
+
+    for (const auto& [name, text] : cases)
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (file (name).replaceWithText (text));
+        const auto before = listFolder();
+
+        // Waits a while only, so a renderer that hangs fails here instead of stalling the run.
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (juce::StringArray { ZEM_RENDER_EXE, "-q", "--state", path (name), path ("in.wav") }));
+        const bool finished = process.waitForProcessToFinish (30000);
+        if (! finished)
+            process.kill();
+        const auto output = process.readAllProcessOutput();
+
+        ASSERT_TRUE (finished);
+        EXPECT_EQ (process.getExitCode(), 2u) << output;
+        EXPECT_TRUE (output.contains (path (name) + ": not a ZEM-SORN state")) << output;
+        EXPECT_EQ (output.trimEnd().indexOfChar ('\n'), -1) << output;
+        EXPECT_EQ (listFolder(), before);
+    }
+}
+
 TEST_F (RenderErrors, AFullDeviceIsAnOutputError)
 {
     if (! juce::File ("/dev/full").exists())

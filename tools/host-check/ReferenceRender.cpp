@@ -86,7 +86,7 @@ bool assign (SornProcessor& processor, const juce::String& assignment)
 juce::String stateSummary (SornProcessor& processor)
 {
     juce::String text;
-    text << "preset=" << processor.presetManager.currentName << "\n";
+    text << "preset=" << processor.presetManager.currentName.get() << "\n";
     for (auto* p : processor.getParameters())
         if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (p))
             text << withId->getParameterID() << "=" << withId->convertFrom0to1 (withId->getValue()) << "\n";

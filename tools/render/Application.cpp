@@ -131,7 +131,7 @@ Outcome prepareRun (Run& run)
     configured.getStateInformation (run.job.render.processorState);
     run.job.render.blockSize = options.blockSize;
     run.job.render.latencyCompensation = options.latencyCompensation;
-    run.job.presetName = configured.presetManager.currentName;
+    run.job.presetName = configured.presetManager.currentName.get();
 
     if (options.loudnessTarget.has_value())
         run.job.loudness = LoudnessTarget { *options.loudnessTarget, options.truePeakCeiling };

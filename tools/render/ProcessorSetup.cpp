@@ -11,6 +11,20 @@ namespace
 // A saved state is a few hundred bytes; anything this large is something else.
 constexpr juce::int64 maxStateFileBytes = 1 << 20;
 
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!", the framework's XML block marker
+
+// A state saved as text, put in the framework's block layout so that the
+// processor's own reader, which guards the XML parser, takes it as it is.
+juce::MemoryBlock blockAroundText (const juce::MemoryBlock& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (static_cast<int> (stateMagic));
+    out.writeInt (static_cast<int> (text.getSize()));
+    out << text;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 juce::String parameterIdList (SornProcessor& processor)
 {
     juce::StringArray ids;
@@ -27,14 +41,15 @@ juce::String parameterIdList (SornProcessor& processor)
 bool restoreState (SornProcessor& processor, const juce::MemoryBlock& block)
 {
     auto& name = processor.presetManager.currentName;
-    const auto previous = name;
-    name = juce::String::charToString (juce::juce_wchar (1));
+    const auto previous = name.get();
+    const auto impossible = juce::String::charToString (juce::juce_wchar (1));
+    name.set (impossible);
 
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 
-    if (name == juce::String::charToString (juce::juce_wchar (1)))
+    if (name.get() == impossible)
     {
-        name = previous;
+        name.set (previous);
         return false;
     }
 
@@ -72,17 +87,8 @@ Outcome loadStateFile (SornProcessor& processor, const juce::File& file)
         return Outcome::input ("state file " + shown + ": cannot be read");
 
     // The host's binary block, or the same XML saved as text.
-    if (restoreState (processor, block))
+    if (restoreState (processor, block) || restoreState (processor, blockAroundText (block)))
         return Outcome::success();
-
-    if (auto xml = juce::parseXML (block.toString()))
-    {
-        juce::MemoryBlock binary;
-        juce::AudioProcessor::copyXmlToBinary (*xml, binary);
-
-        if (restoreState (processor, binary))
-            return Outcome::success();
-    }
 
     return Outcome::input ("state file " + shown + ": not a ZEM-SORN state");
 }
