@@ -53,6 +53,7 @@ PcmHeader readWav (juce::InputStream& in, bool rf64)
     PcmHeader h;
     juce::int64 end = 0;
     juce::int64 rf64DataBytes = 0;
+    juce::int64 lastFormat = -1;
 
     if (rf64)
         in.skipNextBytes (4);
@@ -96,10 +97,18 @@ PcmHeader readWav (juce::InputStream& in, bool rf64)
 
         if (type == chunkId ("fmt "))
         {
+            // Only the last format chunk counts; the decoder is shown that one alone.
+            if (lastFormat >= 0)
+                h.metadataIds.push_back (lastFormat);
+
+            lastFormat = in.getPosition() - 8;
             readWavFormat (in, length, h);
         }
         else if (type == chunkId ("data"))
         {
+            if (h.dataStart >= 0)
+                h.metadataIds.push_back (h.dataStart - 8);
+
             h.dataStart = in.getPosition();
 
             if (rf64 && rf64DataBytes > 0)
