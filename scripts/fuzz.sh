@@ -17,6 +17,7 @@ plan=(
     "theme_file       200000  256  90"
     "window_size     2000000  256  90"
     "render_arguments 1000000 1024 120"
+    "audio_file        400000 65536 300"
 )
 
 names=()
