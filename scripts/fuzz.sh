@@ -18,6 +18,7 @@ plan=(
     "window_size     2000000  256  90"
     "render_arguments 1000000 1024 120"
     "state_file        20000 4096 150"
+    "audio_file        400000 65536 300"
 )
 
 names=()

@@ -37,6 +37,12 @@ juce::String loadStateFile (const std::uint8_t* data, std::size_t size);
 // render::parseArguments on the bytes split at zero bytes into arguments; its
 // numbers checked against the C library's reading of the same text.
 juce::String parseRenderArguments (const std::uint8_t* data, std::size_t size);
+
+// render::InputFormats::open on a file holding the bytes, then every block
+// read as the renderer reads it: the file is refused with an input error, or
+// the reader ends within the most frames its format can hold in that many
+// bytes (PCM: exactly what is there).
+juce::String openAudioFile (const std::uint8_t* data, std::size_t size);
 #endif
 
 struct Target
@@ -53,6 +59,7 @@ inline constexpr Target targets[] = {
 #if ZEM_FUZZ_RENDER_ARGUMENTS
     { "render_arguments", parseRenderArguments },
     { "state_file", loadStateFile },
+    { "audio_file", openAudioFile },
 #endif
 };
 } // namespace fuzzchecks

@@ -178,11 +178,6 @@ TEST_F (RenderInputFiles, FieldsOutsideTheFormatAndImpossibleHeadersAreRefusedBe
           [&] (Bytes& b) { b.be16 (comm (b) + 14, 58904); b.be32 (b.find ("SSND") + 4, 0xfffffff0u); },
           "58904 bits per sample" },
         { "AIFF with 3 channels", "a.aiff", [&] (Bytes& b) { b.be16 (comm (b) + 8, 3); }, "3 channels" },
-        // JUCE's writer leaves a JUNK chunk ahead of the format; as a cue chunk of
-        // 3 GB the decoder would allocate it whole.
-        { "WAV whose cue chunk claims 3 GB", "a.wav",
-          [] (Bytes& b) { const auto junk = b.find ("JUNK"); std::memcpy (b.at (junk), "cue ", 4); b.le32 (junk + 4, 0xc0000000u); },
-          "'cue' chunk claims 3221225472 bytes" },
         { "RF64 claiming 2^63 bytes", "a.wav",
           [] (Bytes& b)
           {

@@ -101,7 +101,7 @@ Outcome InputFormats::open (const juce::File& file, std::unique_ptr<InputReader>
 
             auto& format = header->container == PcmHeader::Container::aiff ? static_cast<juce::AudioFormat&> (aiff)
                                                                           : static_cast<juce::AudioFormat&> (wav);
-            std::unique_ptr<juce::AudioFormatReader> source (format.createReaderFor (stream.release(), true));
+            std::unique_ptr<juce::AudioFormatReader> source (format.createReaderFor (withoutMetadata (std::move (stream), *header).release(), true));
             if (source == nullptr)
                 return notAudio;
 

@@ -2,8 +2,9 @@
 
 #include "InputFile.h"
 
+#include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <cstring>
 
 namespace render
 {
@@ -22,30 +23,6 @@ juce::uint32 readU32 (juce::InputStream& in) { return static_cast<juce::uint32> 
 juce::uint32 readU16 (juce::InputStream& in) { return static_cast<juce::uint16> (in.readShort()); }
 juce::uint32 readU32Be (juce::InputStream& in) { return static_cast<juce::uint32> (in.readIntBigEndian()); }
 juce::uint32 readU16Be (juce::InputStream& in) { return static_cast<juce::uint16> (in.readShortBigEndian()); }
-
-// The chunks the decoder reads, which it walks past even when empty.
-bool isKnownWavChunk (juce::uint32 type)
-{
-    for (const char* name : { "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" })
-        if (type == chunkId (name))
-            return true;
-
-    return false;
-}
-
-// The decoder allocates these metadata chunks at their stated size before
-// reading them: a size past the end of the file would have it ask for
-// gigabytes on behalf of a few kilobytes.
-juce::String checkMetadataChunk (juce::InputStream& in, juce::uint32 type, juce::uint32 length,
-                                 std::initializer_list<const char*> allocated)
-{
-    for (const char* name : allocated)
-        if (type == chunkId (name) && in.getPosition() + length > in.getTotalLength() + 1)
-            return "the '" + juce::String (name).trimEnd() + "' chunk claims " + juce::String (length)
-                   + " bytes, more than the file holds";
-
-    return {};
-}
 
 constexpr juce::int64 maxRf64Bytes = juce::int64 { 1 } << 62;
 constexpr juce::uint32 wavPcm = 1, wavFloat = 3, wavExtensible = 0xfffe;
@@ -76,6 +53,7 @@ PcmHeader readWav (juce::InputStream& in, bool rf64)
     PcmHeader h;
     juce::int64 end = 0;
     juce::int64 rf64DataBytes = 0;
+    juce::int64 lastFormat = -1;
 
     if (rf64)
         in.skipNextBytes (4);
@@ -119,24 +97,26 @@ PcmHeader readWav (juce::InputStream& in, bool rf64)
 
         if (type == chunkId ("fmt "))
         {
+            // Only the last format chunk counts; the decoder is shown that one alone.
+            if (lastFormat >= 0)
+                h.metadataIds.push_back (lastFormat);
+
+            lastFormat = in.getPosition() - 8;
             readWavFormat (in, length, h);
         }
         else if (type == chunkId ("data"))
         {
+            if (h.dataStart >= 0)
+                h.metadataIds.push_back (h.dataStart - 8);
+
             h.dataStart = in.getPosition();
 
             if (rf64 && rf64DataBytes > 0)
                 chunkEnd = in.getPosition() + rf64DataBytes + (rf64DataBytes & 1);
         }
-        else if (auto problem = checkMetadataChunk (in, type, length, { "bext", "smpl", "inst", "INST", "cue " });
-                 problem.isNotEmpty())
+        else
         {
-            h.impossible = problem;
-            return h;
-        }
-        else if (chunkEnd <= in.getPosition() && ! isKnownWavChunk (type))
-        {
-            break; // an empty chunk of unknown kind ends the decoder's walk too
+            h.metadataIds.push_back (in.getPosition() - 8);
         }
 
         in.setPosition (chunkEnd);
@@ -225,16 +205,12 @@ std::optional<PcmHeader> readAiff (juce::InputStream& in)
             const auto offset = in.readIntBigEndian();
             h.dataStart = in.getPosition() + 4 + offset;
         }
-        else if (auto problem = checkMetadataChunk (in, type, chunkLength, { "INST" }); problem.isNotEmpty())
+        else
         {
-            h.impossible = problem;
-            return h;
-        }
-        else if (type != chunkId ("MARK") && type != chunkId ("COMT") && type != chunkId ("INST")
-                 && type != chunkId ("basc") && type != chunkId ("cate")
-                 && ((gotVersion && gotData && gotCommon) || in.isExhausted()))
-        {
-            break;
+            h.metadataIds.push_back (in.getPosition() - 8);
+
+            if ((gotVersion && gotData && gotCommon) || in.isExhausted())
+                break;
         }
 
         in.setPosition (chunkEnd + (chunkEnd & 1));
@@ -242,7 +218,53 @@ std::optional<PcmHeader> readAiff (juce::InputStream& in)
 
     return h;
 }
+// The file as the decoder is to see it: every metadata chunk id replaced,
+// the rest untouched.
+class MetadataMaskStream final : public juce::InputStream
+{
+public:
+    MetadataMaskStream (std::unique_ptr<juce::InputStream> s, std::vector<juce::int64> ids, const char* replacement)
+        : source (std::move (s)), positions (std::move (ids))
+    {
+        std::sort (positions.begin(), positions.end());
+        std::memcpy (mask, replacement, 4);
+    }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 position) override { return source->setPosition (position); }
+
+    int read (void* destination, int maxBytes) override
+    {
+        const auto start = source->getPosition();
+        const int got = source->read (destination, maxBytes);
+        auto* bytes = static_cast<char*> (destination);
+
+        // Ids that overlap [start, start + got).
+        for (auto it = std::lower_bound (positions.begin(), positions.end(), start - 3);
+             it != positions.end() && *it < start + got; ++it)
+            for (juce::int64 i = 0; i < 4; ++i)
+                if (*it + i >= start && *it + i < start + got)
+                    bytes[*it + i - start] = mask[i];
+
+        return got;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+    std::vector<juce::int64> positions;
+    char mask[4] {};
+};
 } // namespace
+
+std::unique_ptr<juce::InputStream> withoutMetadata (std::unique_ptr<juce::InputStream> stream, const PcmHeader& header)
+{
+    // An "acid" chunk the WAV decoder reads as a few fixed fields; an
+    // unknown id the AIFF decoder skips.
+    const char* harmless = header.container == PcmHeader::Container::wav ? "acid" : "JUNK";
+    return std::make_unique<MetadataMaskStream> (std::move (stream), header.metadataIds, harmless);
+}
 
 std::optional<PcmHeader> readPcmHeader (juce::InputStream& stream)
 {
