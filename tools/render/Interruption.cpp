@@ -11,7 +11,7 @@ namespace
 std::atomic<int> receivedSignal { 0 };
 static_assert (std::atomic<int>::is_always_lock_free);
 
-extern "C" void onInterruptSignal (int signal)
+void onInterruptSignal (int signal)
 {
     // The first signal decides the exit code; a second one changes nothing.
     int none = 0;
