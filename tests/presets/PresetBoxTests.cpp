@@ -74,18 +74,28 @@ TEST_P (PresetBoxPaint, FieldOutlineAndAnEllipsisClearOfTheTriangle)
 // The name area of the header's 150-wide box.
 constexpr float nameWidth = 55.0f;
 
+// A name just too wide for the full size at the narrowest letters. It is found
+// by measuring, since each platform's font engine measures a little apart.
+juce::String nameJustTooWideAtFullSize()
+{
+    juce::String name ("Podcast Leveler ");
+    while (zem::kitFont (12.0f, 0).getStringWidthFloat (name) * 0.6f <= nameWidth)
+        name << "i";
+    return name;
+}
+
 TEST (PresetBox, NamesNarrowThenShrinkOneStepThenEndInAnEllipsis)
 {
     struct Case
     {
-        const char* name;
+        juce::String name;
         float height;
         bool narrowed, ellipsis;
     };
     const Case cases[] {
         { "Default", 12.0f, false, false },
         { "Smooth Pop Vocal", 12.0f, true, false },
-        { "Podcast Leveler 20245", 11.0f, true, false },
+        { nameJustTooWideAtFullSize(), 11.0f, true, false },
         { "A very long preset name that cannot fit", 11.0f, true, true },
     };
     const auto face = zem::kitFont (12.0f, 0).getTypefaceName();
