@@ -8,10 +8,10 @@ source "$(dirname "$0")/e2e-common.sh"
 e2e_need lilv-utils jalv serdi lv2-dev
 lilvprobe=${ZEM_LILV_PROBE:-$build/tools/lilv-probe/lilv-probe}
 e2e_need_file "$artefacts/LV2/ZEM-SORN.lv2" "$probe" "$reference" "$lilvprobe"
-# Beside the bundle, the LV2 core specification alone: lilv learns the plug-in
+# Beside the bundle, the LV2 core bundle alone: lilv learns the plug-in
 # classes from it, as hosts do from the system's LV2 folder.
 lv2core=/usr/lib/lv2/core.lv2
-[ -f "$lv2core/lv2core.ttl" ] || fail "no LV2 core specification in $lv2core"
+[ -f "$lv2core/lv2core.ttl" ] || fail "no LV2 core bundle in $lv2core"
 mkdir -p "$work/lv2-spec"
 ln -s "$lv2core" "$work/lv2-spec/"
 export LV2_PATH=$artefacts/LV2:$work/lv2-spec
