@@ -2,6 +2,6 @@
 # Installs what is missing, builds, and starts the stand-alone app.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build/deps.sh"
+"$root/scripts/build/build.sh"
 exec "${ZEM_BUILD_DIR:-$root/build}/ZemSorn_artefacts/RelWithDebInfo/Standalone/ZEM-SORN" "$@"

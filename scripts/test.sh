@@ -6,13 +6,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZEM_BUILD_DIR:-$root/build}"
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build/deps.sh"
+"$root/scripts/build/build.sh"
 (cd "$build" && ctest --output-on-failure --parallel "$(nproc)")
 
 if [ "${ZEM_SKIP_SANITIZERS:-0}" != 1 ]; then
-    "$root/scripts/sanitizers.sh"
-    "$root/scripts/fuzz.sh"
+    "$root/scripts/tests/sanitizers.sh"
+    "$root/scripts/tests/fuzz.sh"
 fi
 
 windows="${ZEM_WINDOWS:-}"
@@ -20,10 +20,10 @@ if [ -z "$windows" ] && command -v x86_64-w64-mingw32-g++-posix > /dev/null && c
     windows=1
 fi
 if [ "$windows" = 1 ]; then
-    "$root/scripts/windows-build-and-test.sh"
+    "$root/scripts/windows/build-and-test.sh"
 fi
 
 # The README's pictures of the window (fails when the editor cannot be painted),
 # then the Debian package and a ~/.local install (apt-get: root or sudo).
-"$root/scripts/make-docs.sh" "$build"
-"$root/scripts/package-test.sh" "$build"
+"$root/scripts/assets/make-docs.sh" "$build"
+"$root/scripts/tests/package-test.sh" "$build"

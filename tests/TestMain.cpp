@@ -19,7 +19,7 @@ private:
 
 // Every run gets its own HOME so nothing touches the real user's folders.
 // Windows asks the shell for the user's folders instead of HOME: there the
-// tests run under Wine in a throw-away prefix (scripts/windows-build-and-test.sh).
+// tests run under Wine in a throw-away prefix (scripts/windows/build-and-test.sh).
 void useTemporaryHome()
 {
 #if ! defined (_WIN32)

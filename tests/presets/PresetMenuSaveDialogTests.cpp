@@ -92,7 +92,7 @@ void ignoreXErrors()
 }
 
 // The dialog is a desktop window: these run on a display. The window checks run
-// them on a private X server (scripts/editor-window-test.sh), where
+// them on a private X server (scripts/tests/editor-window-test.sh), where
 // ZEM_REQUIRE_DISPLAY turns a missing display into a failure.
 class SaveDialogOnDisplay : public SaveDialog
 {

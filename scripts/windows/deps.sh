@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Installs the MinGW-w64 toolchain and Wine, and cross-builds the static
 # Windows libraries JUCE needs (Debian's JUCE carries no bundled libpng or
-# libjpeg) plus GoogleTest into a prefix:  windows-deps.sh <deps-folder>
+# libjpeg) plus GoogleTest into a prefix:  deps.sh <deps-folder>
 # Each library is built once; a stamp file records what was built.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 deps="$(mkdir -p "$1" && cd "$1" && pwd)"
 prefix="$deps/prefix"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 
-"$root/scripts/deps.sh" \
+"$root/scripts/build/deps.sh" \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev \
     wine wine64 dpkg-dev x11-utils imagemagick
 
@@ -45,7 +45,7 @@ fetch_source() {
         (cd "$deps/src" && apt_private source "$pkg" >&2)
         dir="$(find "$deps/src" -maxdepth 1 -type d -name "$pattern" | head -n1)"
     fi
-    [ -n "$dir" ] || { echo "windows-deps: no source for $pkg" >&2; exit 1; }
+    [ -n "$dir" ] || { echo "windows/deps.sh: no source for $pkg" >&2; exit 1; }
     echo "$dir"
 }
 
@@ -55,7 +55,7 @@ cross_build() {
     shift 2
     local stamp="$prefix/.built-$name"
     [ -f "$stamp" ] && return 0
-    echo "windows-deps: building $name"
+    echo "windows/deps.sh: building $name"
     rm -rf "$deps/build-$name"
     cmake -S "$src" -B "$deps/build-$name" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \

@@ -7,7 +7,7 @@
 #   - the stand-alone app starting on a virtual display, with a screenshot.
 # Toolchain, image libraries and the Wine prefix are cached in the build folder.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ZEM_WINDOWS_BUILD_DIR:-$root/build-windows}"
 linux_build="${ZEM_BUILD_DIR:-$root/build}"
 # The Linux build's optimisation (-O2), without the debug info: MinGW's is
@@ -24,14 +24,14 @@ step() { echo "== windows: $*"; }
 started=$SECONDS
 
 step "toolchain and libraries"
-"$root/scripts/windows-deps.sh" "$build/deps"
+"$root/scripts/windows/deps.sh" "$build/deps"
 
 step "configure and build ($config)"
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
     -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
     -DZEM_WINDOWS_DEPS="$build/deps/prefix" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows-wine.sh;$build/wine/prefix" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine.sh;$build/wine/prefix" \
     -DCMAKE_BUILD_TYPE=$config \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
@@ -86,7 +86,7 @@ cleanup() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-source "$root/scripts/virtual-display.sh"
+source "$root/scripts/tests/virtual-display.sh"
 start_virtual_display "$build/wine/xvfb.log" -screen 0 1400x900x24 \
     || { echo "windows: Xvfb did not start" >&2; cat "$build/wine/xvfb.log" >&2; exit 1; }
 xvfb_pid=$virtual_display_pid
@@ -94,16 +94,16 @@ xvfb_pid=$virtual_display_pid
 wineserver -p
 
 step "audio: Windows build against Linux build"
-linux_render_check="$linux_build/windows/zem_render_check"
+linux_render_check="$linux_build/tests/windows/zem_render_check"
 if [ ! -x "$linux_render_check" ]; then
-    ZEM_BUILD_DIR="$linux_build" "$root/scripts/build.sh" > "$build/linux-build.log" || { tail -50 "$build/linux-build.log"; exit 1; }
+    ZEM_BUILD_DIR="$linux_build" "$root/scripts/build/build.sh" > "$build/linux-build.log" || { tail -50 "$build/linux-build.log"; exit 1; }
 fi
 "$linux_render_check" render "$build/render-linux.raw"
-"$root/scripts/windows-wine.sh" "$prefix" "$build/windows/zem_render_check.exe" render "$(winepath -w "$build/render-windows.raw")"
+"$root/scripts/windows/wine.sh" "$prefix" "$build/tests/windows/zem_render_check.exe" render "$(winepath -w "$build/render-windows.raw")"
 "$linux_render_check" compare "$build/render-linux.raw" "$build/render-windows.raw" "$tolerance"
 
 step "stand-alone app on the virtual display"
-"$root/scripts/windows-stand-alone-check.sh" "$prefix" "$app" "$build/standalone-window.png"
+"$root/scripts/windows/stand-alone-check.sh" "$prefix" "$app" "$build/standalone-window.png"
 
 step "unit tests under Wine"
 # Left out under Wine, with the reason:

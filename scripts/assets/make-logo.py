@@ -191,7 +191,7 @@ def write_png(path, acc):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "logo.png")
     write_png(out, render(build()))
     print(out)

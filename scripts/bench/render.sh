@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Real-time factor of zem-sorn-render: a 60 s stereo 48 kHz file with default
 # settings, timed as a whole process (start-up, decoding, processing, writing).
-# Usage: scripts/bench-render.sh [runs]   (ZEM_BUILD_DIR picks the build folder)
+# Usage: scripts/bench/render.sh [runs]   (ZEM_BUILD_DIR picks the build folder)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ZEM_BUILD_DIR:-$root/build}"
 renderer="$build/tools/zem-sorn-render"
 runs="${1:-5}"

@@ -3,7 +3,7 @@
 # on LV2_PATH, or lilv's default path): filed as a compressor, carrying the
 # release's minor and micro version, and every choice's scale points at the
 # plain values of its range. Prints what lilv lists; fails on a difference.
-# Usage: scripts/lv2-description-check.sh LILV_PROBE URI VERSION
+# Usage: scripts/tests/lv2-description-check.sh LILV_PROBE URI VERSION
 set -euo pipefail
 probe=$1
 uri=$2

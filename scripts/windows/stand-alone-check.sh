@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Starts the Windows stand-alone app under Wine on the current (virtual)
 # display, waits for its window and saves a screenshot of it:
-#   windows-stand-alone-check.sh <wine prefix> <ZEM-SORN.exe> <out.png>
+#   stand-alone-check.sh <wine prefix> <ZEM-SORN.exe> <out.png>
 # Fails when no window appears or the window shows a single flat colour.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 prefix="$1" app="$2" png="$3"
 title="ZEM-SORN"
 log="${png%.png}.log"
 
-"$root/scripts/windows-wine.sh" "$prefix" "$app" > "$log" 2>&1 &
+"$root/scripts/windows/wine.sh" "$prefix" "$app" > "$log" 2>&1 &
 app_pid=$!
 trap 'kill "$app_pid" 2>/dev/null || true' EXIT
 

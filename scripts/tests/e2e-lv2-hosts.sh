@@ -44,7 +44,7 @@ echo "lv2info: $lv2uri with 2 audio inputs, 2 audio outputs, a latency port and 
 # plain values hosts send (JUCE 7.0.5 writes them normalised; the build mends it).
 grep -qE '^\s+Class: +Compressor Plugin$' "$out/lv2info.txt" || fail "lv2info does not file the plug-in as a compressor"
 revision=$(sed -n 's|.*<http://usefulinc.com/ns/doap#revision> "\([^"]*\)" \.$|\1|p' "$out/dsp.nt")
-"$root/scripts/lv2-description-check.sh" "$lilvprobe" "$lv2uri" "$revision" | tee "$out/lilv.txt" \
+"$root/scripts/tests/lv2-description-check.sh" "$lilvprobe" "$lv2uri" "$revision" | tee "$out/lilv.txt" \
     || fail "lilv does not list the description hosts need"
 
 # jalv on a private JACK server.

@@ -2,7 +2,7 @@
 """Draws the desktop icon (a dial arc on a dark tile) as PNGs in the hicolor sizes.
 
 Pure Python so it runs anywhere: signed-distance shapes, 4x4 supersampling.
-Usage: scripts/make-icons.py [OUTPUT_DIR]   (default resources/linux/icons)
+Usage: scripts/assets/make-icons.py [OUTPUT_DIR]   (default resources/linux/icons)
 """
 import math
 import os
@@ -87,7 +87,7 @@ def write_png(path, size, rows):
 
 
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "resources", "linux", "icons")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "resources", "linux", "icons")
     for size in SIZES:
         folder = os.path.join(out, f"{size}x{size}")
         os.makedirs(folder, exist_ok=True)

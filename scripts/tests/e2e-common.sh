@@ -1,10 +1,11 @@
-# Sourced by the scripts/e2e-*.sh checks. Gives them the build's programs, a
+# shellcheck shell=bash
+# Sourced by the scripts/tests/e2e-*.sh checks. Gives them the build's programs, a
 # throw-away HOME and work folder, a private JACK server on the dummy backend,
 # a virtual display, and stops exactly what they started when they exit.
-# Usage of every check: scripts/e2e-NAME.sh [BUILD_DIR]
+# Usage of every check: scripts/tests/e2e-NAME.sh [BUILD_DIR]
 set -euo pipefail
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:-${ZEM_BUILD_DIR:-$root/build}}" && pwd)
 config=${ZEM_BUILD_TYPE:-RelWithDebInfo}
 artefacts=${ZEM_ARTEFACTS:-$build/ZemSorn_artefacts/$config}
@@ -23,7 +24,7 @@ unset XDG_CONFIG_HOME
 # No X server until a check starts its own: with DISPLAY unset, JUCE would
 # try ":0.0", which may be someone else's.
 export DISPLAY=none
-source "$root/scripts/virtual-display.sh"
+source "$root/scripts/tests/virtual-display.sh"
 
 started_pids=()
 
@@ -61,7 +62,7 @@ e2e_need() {
 e2e_need_file() {
     local f
     for f in "$@"; do
-        [ -e "$f" ] || fail "$f is missing: build first (scripts/build.sh)"
+        [ -e "$f" ] || fail "$f is missing: build first (scripts/build/build.sh)"
     done
 }
 

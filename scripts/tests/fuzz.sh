@@ -6,7 +6,7 @@
 # failed check fails the run; libFuzzer then leaves the input in
 # build/asan/fuzz/TARGET/. ZEM_FUZZ_SCALE=N runs N times as many executions.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ZEM_BUILD_DIR:-$root/build}"
 scale="${ZEM_FUZZ_SCALE:-1}"
 
@@ -26,7 +26,7 @@ for line in "${plan[@]}"; do
     read -r name _ <<< "$line"
     names+=("fuzz_$name")
 done
-"$root/scripts/sanitized-build.sh" asan "${names[@]}"
+"$root/scripts/build/sanitized-build.sh" asan "${names[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

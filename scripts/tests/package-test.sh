@@ -4,9 +4,9 @@
 # checks what hosts, the desktop and man see, removes and purges it and checks
 # that none of its files is left. Then installs with `cmake --install` into
 # ~/.local of a scratch HOME and checks that layout.
-# Needs root (or sudo) for apt-get. Usage: scripts/package-test.sh [build dir]
+# Needs root (or sudo) for apt-get. Usage: scripts/tests/package-test.sh [build dir]
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "${1:-${ZEM_BUILD_DIR:-$root/build}}" && pwd)"
 package=zem-sorn
 uri="urn:karnworks:zem-sorn"
@@ -17,7 +17,7 @@ sudo_cmd=""
 apt_get() { $sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@"; }
 
 # dpkg-shlibdeps computes Depends; the others check the package and what it installs.
-"$root/scripts/deps.sh" dpkg-dev file lilv-utils desktop-file-utils man-db lintian appstream
+"$root/scripts/build/deps.sh" dpkg-dev file lilv-utils desktop-file-utils man-db lintian appstream
 
 work="$(mktemp -d /tmp/zem-package-test.XXXXXX)"
 export HOME="$work/home"
@@ -114,7 +114,7 @@ check "the LV2 bundle is found in /usr/lib/lv2" \
 cmake --build "$build" --target lilv-probe > "$work/lilv-probe-build.log" || { cat "$work/lilv-probe-build.log"; exit 1; }
 check "lv2info files $uri as a compressor" bash -c 'lv2info "$1" | grep -E "^\s+Class: +Compressor Plugin$"' _ "$uri"
 check "lilv lists 0 SMOOTH, 1 PUNCH, 2 LIMIT and IN, GR, OUT at 0, 1, 2" \
-    "$root/scripts/lv2-description-check.sh" "$build/tools/lilv-probe/lilv-probe" "$uri" "$(dpkg-deb -f "$deb" Version)"
+    "$root/scripts/tests/lv2-description-check.sh" "$build/tools/lilv-probe/lilv-probe" "$uri" "$(dpkg-deb -f "$deb" Version)"
 
 check "VST3 bundle in /usr/lib/vst3" test -f /usr/lib/vst3/ZEM-SORN.vst3/Contents/x86_64-linux/ZEM-SORN.so
 check "stand-alone app on PATH" bash -c '[ "$(command -v ZEM-SORN)" = /usr/bin/ZEM-SORN ]'

@@ -6,12 +6,12 @@
 #       tests and the fuzz targets share one compile of the code
 #   sanitized-build.sh tsan TARGET...  build/tsan: ThreadSanitizer
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ZEM_BUILD_DIR:-$root/build}"
 kind="$1"
 shift
 
-"$root/scripts/deps.sh" clang libclang-rt-14-dev
+"$root/scripts/build/deps.sh" clang libclang-rt-14-dev
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 
 common="-fno-omit-frame-pointer -fno-sanitize-recover=all"

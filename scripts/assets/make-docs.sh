@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Paints the editor headless in both themes into docs/zem-sorn-dark.png and
 # docs/zem-sorn-light.png (the pictures in the README). Fails when the editor
-# cannot be painted. Usage: scripts/make-docs.sh [build dir]
+# cannot be painted. Usage: scripts/assets/make-docs.sh [build dir]
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-${ZEM_BUILD_DIR:-$root/build}}"
 
-[ -f "$build/CMakeCache.txt" ] || "$root/scripts/build.sh"
+[ -f "$build/CMakeCache.txt" ] || "$root/scripts/build/build.sh"
 cmake --build "$build" --parallel 2 --target zem-snapshot
 
 # The editor remembers its theme and size below HOME: never the user's own.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that need a window: a virtual X server of their own.
 #
 # Xvfb -displayfd alone takes the lowest free number, usually :0, and :0 is

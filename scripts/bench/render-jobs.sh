@@ -3,9 +3,9 @@
 # (stereo, 48 kHz, 16-bit, 120 s each by default) rendered with -j 1 and with
 # -j N (default: the number of cores), the two alternating so that other load
 # on the machine falls on both alike. Prints each run and the medians.
-# Usage: scripts/bench-render-jobs.sh [runs] [jobs] [seconds]   (ZEM_BUILD_DIR picks the build folder)
+# Usage: scripts/bench/render-jobs.sh [runs] [jobs] [seconds]   (ZEM_BUILD_DIR picks the build folder)
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ZEM_BUILD_DIR:-$root/build}"
 renderer="$build/tools/zem-sorn-render"
 runs="${1:-5}"
