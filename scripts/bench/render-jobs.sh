@@ -6,6 +6,7 @@
 # Usage: scripts/bench/render-jobs.sh [runs] [jobs] [seconds]   (ZEM_BUILD_DIR picks the build folder)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/scripts/bench/vocal-signal.sh"
 build="${ZEM_BUILD_DIR:-$root/build}"
 renderer="$build/tools/zem-sorn-render"
 runs="${1:-5}"
@@ -22,24 +23,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/out"
 
-# A vocal-like test signal: a gliding tone with noise, loud and quiet phrases.
-python3 - "$work/take1.wav" "$seconds" "$rate" <<'PYTHON'
-import array, math, random, sys, wave
-path, seconds, rate = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-random.seed(1)
-frames = array.array('h')
-phase = 0.0
-for i in range(seconds * rate):
-    t = i / rate
-    phase += 2.0 * math.pi * (180.0 + 120.0 * math.sin(t * 0.7)) / rate
-    level = 0.7 if int(t * 2) % 3 else 0.1
-    s = int(level * (0.8 * math.sin(phase) + 0.2 * (random.random() * 2 - 1)) * 32767)
-    frames.append(s)
-    frames.append(int(s * 0.9))
-with wave.open(path, 'wb') as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate)
-    w.writeframes(frames.tobytes())
-PYTHON
+write_vocal_signal "$work/take1.wav" "$seconds" "$rate"
 for ((i = 2; i <= files; i++)); do cp "$work/take1.wav" "$work/take$i.wav"; done
 
 echo "renderer: $renderer"
