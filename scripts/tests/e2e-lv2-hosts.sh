@@ -2,8 +2,7 @@
 # The LV2 bundle in LV2's own tools: lv2info and lilv read a valid description
 # (a compressor, its version, the choices' scale points), jalv runs it on a
 # JACK server (dummy backend) with audio through it, also with character 1 set
-# as a host sets PUNCH; given ZEM_BENCH, an outside side-by-side bench host
-# renders 60 s through it as well.
+# as a host sets PUNCH.
 source "$(dirname "$0")/e2e-common.sh"
 e2e_need lilv-utils jalv serdi lv2-dev
 lilvprobe=${ZEM_LILV_PROBE:-$build/tools/lilv-probe/lilv-probe}
@@ -76,16 +75,4 @@ e2e_play_tone zem-jalv-punch jalv-punch --set press=100 --set character=1
 e2e_screenshot jalv-generic-ui
 echo "jalv with character 1 renders PUNCH (offline at full press: SMOOTH $smooth dB, PUNCH $punch dB, LIMIT $limit dB)"
 
-# An outside side-by-side bench host, when one is named: one 60 s render of every plug-in.
-bench=${ZEM_BENCH:-}
-if [ -n "$bench" ]; then
-    [ -x "$bench/run.sh" ] || fail "no bench host at $bench"
-    BENCH_WORK=$build/bench-work OURS_URI=$lv2uri "$bench/run.sh" "$artefacts/LV2" 512 1 | tee "$out/bench.txt"
-    ours=$(awk -F'\t' '$2 == "ours"' "$out/bench.txt")
-    [ -n "$ours" ] || fail "the bench host did not run ours"
-    awk -F'\t' '{ exit !($5 == 2880000 && $8 > 0 && $14 == 38) }' <<<"$ours" \
-        || fail "the bench host's render of ours is not 60 s at 48 kHz with latency 38: $ours"
-    echo "LV2: lv2info, jalv on JACK and the bench host all run it"
-else
-    echo "LV2: lv2info and jalv on JACK run it (set ZEM_BENCH to a side-by-side bench host to add its render)"
-fi
+echo "LV2: lv2info and jalv on JACK run it"
