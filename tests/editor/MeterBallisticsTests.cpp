@@ -172,11 +172,11 @@ TEST_F (Metering, SteadyLevelsRepaintNothing)
     for (int i = 0; i < 200; ++i)
         tick (0.5f, 0.4f, 3.0f);
 
-    auto& dialSpy = editortest::RepaintSpy::attachTo (content.dial);
+    auto& dialSpy = testsupport::RepaintSpy::attachTo (content.dial);
     zem::Meter* meters[] { &content.inMeter, &content.grMeter, &content.outMeter };
-    editortest::RepaintSpy* meterSpies[3];
+    testsupport::RepaintSpy* meterSpies[3];
     for (int i = 0; i < 3; ++i)
-        meterSpies[i] = &editortest::RepaintSpy::attachTo (*meters[i]);
+        meterSpies[i] = &testsupport::RepaintSpy::attachTo (*meters[i]);
 
     for (int i = 0; i < 20; ++i)
         tick (0.5f, 0.4f, 3.0f);
