@@ -4,7 +4,7 @@
 #include "editor/SornEditor.h"
 #include "processor/SornProcessor.h"
 
-#include "../tests/editor/RepaintSpy.h"
+#include "RepaintSpy.h"
 
 #include <array>
 #include <cmath>
@@ -74,7 +74,7 @@ class WindowPainter
 public:
     explicit WindowPainter (SornEditor& e)
         : editor (e),
-          spy (editortest::RepaintSpy::attachTo (e)),
+          spy (testsupport::RepaintSpy::attachTo (e)),
           image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true, juce::SoftwareImageType())
     {
         // Repaints travel up to the window only through visible components.
@@ -115,7 +115,7 @@ public:
 
 private:
     SornEditor& editor;
-    editortest::RepaintSpy& spy;
+    testsupport::RepaintSpy& spy;
     juce::Image image;
     double repainted = 0.0, rectangles = 0.0, pixels = 0.0;
 };

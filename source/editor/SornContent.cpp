@@ -16,7 +16,7 @@ SornContent::SornContent (SornProcessor& processorToUse, std::function<void()> o
       toneKnob (processor.parameters, ParamIds::tone, "TONE", 86, [] (float v) { return formatTone (v, 0); }, true, {}, {}),
       mixKnob (processor.parameters, ParamIds::mix, "MIX", 86, KnobTexts::percent, false, {}, {}),
       outputKnob (processor.parameters, ParamIds::output, "OUTPUT", 86, [] (float v) { return formatDecibels (v, 0); }, true, {}, {}),
-      viewSelector (processor.parameters, ParamIds::view, { "IN", "GR", "OUT" }),
+      viewSelector (processor.parameters, ParamIds::view, meterViewChoices()),
       characterSelector (processor.parameters, ParamIds::character, { "SMOOTH", "PUNCH", "LIMIT" }),
       hpfToggle (processor.parameters, ParamIds::hpf, "VOCAL HPF 80 Hz"),
       inMeter (zem::Meter::signal, "IN"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Header.h"
+#include "MeterBallistics.h"
 #include "SornDial.h"
 #include "kit/BackgroundCache.h"
 #include "kit/Knob.h"
@@ -37,14 +38,13 @@ public:
     zem::Segmented characterSelector;
     zem::Toggle hpfToggle;
     zem::Meter inMeter, grMeter, outMeter;
-    float inLevel = 0.0f, outLevel = 0.0f, inPeak = 0.0f, outPeak = 0.0f, grSmoothed = 0.0f;
-    int inHoldTicks = 0, outHoldTicks = 0;
 
 private:
     zem::Knob& smallKnob (int index);
     void paintBackground (juce::Graphics& g);
     void paintBackdrop (juce::Graphics& g, juce::Rectangle<int> area);
 
+    MeterBallistics ballistics;
     zem::BackgroundCache background;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SornContent)

@@ -8,25 +8,8 @@
 
 namespace
 {
-constexpr int peakHoldTicks = 45;
-constexpr float levelDecay = 0.86f;
-constexpr float peakDecay = 0.9f;
 constexpr float meterFloorDb = -60.0f;
 constexpr float dialThresholdDb = 0.04f;
-
-// Holds a new peak for 45 ticks, then lets it fall by 0.9 per tick.
-void holdPeak (float sample, float& peak, int& holdTicks) noexcept
-{
-    if (sample >= peak)
-    {
-        peak = sample;
-        holdTicks = peakHoldTicks;
-        return;
-    }
-
-    if (--holdTicks <= 0)
-        peak *= peakDecay;
-}
 
 float levelDb (float level) noexcept
 {
@@ -39,23 +22,20 @@ void SornContent::refreshMeters()
     auto& engine = processor.engine;
 
     const float g = engine.grPeakDb.exchange (0.0f);
-    grSmoothed = g > grSmoothed ? g : 0.12f * g + 0.88f * grSmoothed;
-
     const float i = engine.inputPeak.load();
     const float o = engine.outputPeak.load();
-    inLevel = juce::jmax (levelDecay * inLevel, i);
-    outLevel = juce::jmax (levelDecay * outLevel, o);
 
-    holdPeak (i, inPeak, inHoldTicks);
-    holdPeak (o, outPeak, outHoldTicks);
+    ballistics.tick (i, o, g);
 
-    inMeter.setLevels (zem::meterProportion (inLevel, meterFloorDb), zem::meterProportion (inPeak, meterFloorDb));
-    outMeter.setLevels (zem::meterProportion (outLevel, meterFloorDb), zem::meterProportion (outPeak, meterFloorDb));
+    const float inLevel = ballistics.inputLevel(), outLevel = ballistics.outputLevel();
+    const float grSmoothed = ballistics.reductionDb();
+    inMeter.setLevels (zem::meterProportion (inLevel, meterFloorDb), zem::meterProportion (ballistics.inputPeak(), meterFloorDb));
+    outMeter.setLevels (zem::meterProportion (outLevel, meterFloorDb), zem::meterProportion (ballistics.outputPeak(), meterFloorDb));
     grMeter.setLevels (juce::jlimit (0.0f, 1.0f, grSmoothed / gainReductionRangeDb), -1.0f);
 
     const auto* viewValue = processor.parameters.getRawParameterValue (ParamIds::view);
-    const int v = viewValue != nullptr ? juce::roundToInt (viewValue->load()) : 1;
-    const float d = v == 1 ? grSmoothed : levelDb (v == 0 ? inLevel : outLevel);
+    const auto v = viewValue != nullptr ? meterViewOf (viewValue->load()) : MeterView::gainReduction;
+    const float d = v == MeterView::gainReduction ? grSmoothed : levelDb (v == MeterView::input ? inLevel : outLevel);
 
     if (v != dial.view || std::abs (d - dial.valueDb) > dialThresholdDb)
         dial.show (v, d);

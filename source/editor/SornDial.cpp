@@ -62,17 +62,17 @@ juce::uint8 alphaByte (float alpha) noexcept
 }
 } // namespace
 
-float SornDial::scaleLow (int view) noexcept
+float SornDial::scaleLow (MeterView view) noexcept
 {
-    return view == 1 ? 0.0f : -48.0f;
+    return view == MeterView::gainReduction ? 0.0f : -48.0f;
 }
 
-float SornDial::scaleHigh (int view) noexcept
+float SornDial::scaleHigh (MeterView view) noexcept
 {
-    return view == 1 ? 12.0f : 0.0f;
+    return view == MeterView::gainReduction ? 12.0f : 0.0f;
 }
 
-float SornDial::fillFor (int view, float valueDb) noexcept
+float SornDial::fillFor (MeterView view, float valueDb) noexcept
 {
     const float lo = scaleLow (view);
     const float hi = scaleHigh (view);
@@ -85,9 +85,9 @@ bool SornDial::isTickLit (int i, float f) noexcept
     return f >= t && f > 0.002f;
 }
 
-juce::String SornDial::valueText (int view, float valueDb)
+juce::String SornDial::valueText (MeterView view, float valueDb)
 {
-    if (view == 1)
+    if (view == MeterView::gainReduction)
         return valueDb <= 0.05f ? juce::String ("0.0") : minusSign + juce::String (valueDb, 1);
 
     if (valueDb > -59.5f)
@@ -102,21 +102,21 @@ juce::String SornDial::scaleText (float value)
     return value < 0.0f ? minusSign + magnitude : magnitude;
 }
 
-juce::String SornDial::caption (int view)
+juce::String SornDial::caption (MeterView view)
 {
-    if (view == 1)
+    if (view == MeterView::gainReduction)
         return "GAIN REDUCTION";
-    return view == 0 ? "INPUT" : "OUTPUT";
+    return view == MeterView::input ? "INPUT" : "OUTPUT";
 }
 
-juce::String SornDial::unit (int view)
+juce::String SornDial::unit (MeterView view)
 {
-    return view == 1 ? "dB" : "dBFS";
+    return view == MeterView::gainReduction ? "dB" : "dBFS";
 }
 
-juce::Colour SornDial::litTickColour (int view, float t, float f)
+juce::Colour SornDial::litTickColour (MeterView view, float t, float f)
 {
-    if (view == 1)
+    if (view == MeterView::gainReduction)
         return reductionStart.interpolatedWith (reductionEnd, t / juce::jmax (f, 0.05f) * 0.9f);
 
     const auto& pair = zem::accents();
@@ -137,14 +137,14 @@ juce::Rectangle<float> SornDial::haloBounds() const noexcept
 }
 
 // Where the centred value text's glyphs fall.
-juce::Rectangle<float> SornDial::valueTextBounds (int forView, float forValueDb) const
+juce::Rectangle<float> SornDial::valueTextBounds (MeterView forView, float forValueDb) const
 {
     const DialGeometry d (*this);
     const float w = juce::jmin (zem::kitFont (46.0f, 2).getStringWidthFloat (valueText (forView, forValueDb)) + 8.0f, 200.0f);
     return { d.cx - 0.5f * w, d.cy - 28.0f, w, 54.0f };
 }
 
-juce::Rectangle<int> SornDial::show (int newView, float newValueDb)
+juce::Rectangle<int> SornDial::show (MeterView newView, float newValueDb)
 {
     juce::Rectangle<float> area;
 
@@ -337,7 +337,7 @@ void SornDial::paintTicks (juce::Graphics& g, bool withLit) const
     g.setColour (colours.textSecondary);
     g.setFont (zem::kitFont (10.5f, 0));
 
-    for (const float value : (view == 1 ? reductionScale : levelScale))
+    for (const float value : (view == MeterView::gainReduction ? reductionScale : levelScale))
     {
         const auto p = pointAt (geometry.cx, geometry.cy, geometry.radius + 13.0f, angleAt ((value - lo) / (hi - lo)));
         const juce::Rectangle<float> box (p.x - 20.0f, p.y - 7.0f, 40.0f, 14.0f);
@@ -349,7 +349,7 @@ void SornDial::paintTicks (juce::Graphics& g, bool withLit) const
 // The halo's strength follows the reading: its two alpha bytes.
 int SornDial::haloAlphas() const noexcept
 {
-    const float k = juce::jlimit (0.0f, 1.0f, view == 1 ? valueDb * 0.125f : fillFor (view, valueDb));
+    const float k = juce::jlimit (0.0f, 1.0f, view == MeterView::gainReduction ? valueDb * 0.125f : fillFor (view, valueDb));
     return alphaByte (0.1f + 0.25f * k) << 8 | alphaByte (0.55f + 0.4f * k);
 }
 

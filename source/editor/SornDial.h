@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/Theme.h"
+#include "processor/MeterView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,27 +15,27 @@ public:
     static constexpr int tickCount = 54;
 
     // Bottom and top of the scale of a view, in dBFS or dB of reduction.
-    static float scaleLow (int view) noexcept;
-    static float scaleHigh (int view) noexcept;
+    static float scaleLow (MeterView view) noexcept;
+    static float scaleHigh (MeterView view) noexcept;
 
     // Proportion of the scale lit for a value.
-    static float fillFor (int view, float valueDb) noexcept;
+    static float fillFor (MeterView view, float valueDb) noexcept;
 
     // Whether tick i of the arc is lit at proportion f.
     static bool isTickLit (int i, float f) noexcept;
 
-    static juce::String valueText (int view, float valueDb);
+    static juce::String valueText (MeterView view, float valueDb);
     static juce::String scaleText (float value);
-    static juce::String caption (int view);
-    static juce::String unit (int view);
+    static juce::String caption (MeterView view);
+    static juce::String unit (MeterView view);
 
     // Colour of lit tick at scale position t when proportion f is lit.
-    static juce::Colour litTickColour (int view, float t, float f);
+    static juce::Colour litTickColour (MeterView view, float t, float f);
 
     // Shows a new view and value, repainting only what they change: the
     // ticks whose light or colour differs, the halo and the value. Returns
     // the area asked to repaint.
-    juce::Rectangle<int> show (int newView, float newValueDb);
+    juce::Rectangle<int> show (MeterView newView, float newValueDb);
 
     void paint (juce::Graphics& g) override;
 
@@ -42,7 +43,7 @@ public:
     // parent draws it into its cached background, in the dial's coordinates.
     void paintDisc (juce::Graphics& g) const;
 
-    int view = 1;
+    MeterView view = MeterView::gainReduction;
     float valueDb = 0.0f;
 
     // Paints what lies behind the dial, when the dial is opaque.
@@ -84,7 +85,7 @@ private:
 
     juce::Rectangle<float> tickBounds (int i) const noexcept;
     juce::Rectangle<float> haloBounds() const noexcept;
-    juce::Rectangle<float> valueTextBounds (int forView, float forValueDb) const;
+    juce::Rectangle<float> valueTextBounds (MeterView forView, float forValueDb) const;
 
     std::vector<CentreLayer> centreLayers;
     LayerContext layersDrawnFor;

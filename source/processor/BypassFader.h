@@ -14,7 +14,6 @@ public:
 
     // Which way the current section fades; called on the audio thread.
     void setBypassed (bool shouldBeBypassed) noexcept { bypassed = shouldBeBypassed; }
-    bool isBypassed() const noexcept { return bypassed; }
 
     // Takes the section's input before it is processed in place.
     void pushDry (const float* const* channelData, int channels, int samples) noexcept;

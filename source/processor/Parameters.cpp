@@ -1,5 +1,6 @@
 #include "Parameters.h"
 
+#include "MeterView.h"
 #include "ValueReaders.h"
 
 namespace
@@ -111,7 +112,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (makeFloat (ParamIds::mix, "Mix", 0.0f, 100.0f, 0.1f, 100.0f, formatPercent, readPercent));
     layout.add (makeFloat (ParamIds::output, "Output", -12.0f, 12.0f, 0.1f, 0.0f, formatDecibels, readDecibels));
     layout.add (makeSwitch (ParamIds::hpf, "Vocal HPF 80 Hz", true));
-    layout.add (makeChoice (ParamIds::view, "Meter View", { "IN", "GR", "OUT" }, 1));
+    layout.add (makeChoice (ParamIds::view, "Meter View", meterViewChoices(), static_cast<int> (MeterView::gainReduction)));
 
     return layout;
 }

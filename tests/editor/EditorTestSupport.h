@@ -1,7 +1,7 @@
 #pragma once
 
+#include "TestImages.h"
 #include "kit/Theme.h"
-#include "snapshot/EditorSnapshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,23 +25,9 @@ inline void deliverPendingMessages()
 
 inline const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
 
-inline juce::File outputFolder()
-{
-    juce::File folder (ZEM_TEST_OUTPUT_DIR);
-    folder.createDirectory();
-    return folder;
-}
-
-// Paints the component and its children at the given scale into a fresh ARGB image.
-inline juce::Image render (juce::Component& component, float scale = 1.0f)
-{
-    return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-}
-
-inline void savePng (const juce::Image& image, const juce::String& name)
-{
-    snapshot::writePng (image, outputFolder().getChildFile (name + ".png"));
-}
+using testsupport::outputFolder;
+using testsupport::render;
+using testsupport::savePng;
 
 inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
 {

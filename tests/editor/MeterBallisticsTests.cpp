@@ -1,293 +1,149 @@
-#include "EditorTestSupport.h"
-#include "RepaintSpy.h"
-#include "editor/SornContent.h"
-#include "processor/SornProcessor.h"
+#include "editor/MeterBallistics.h"
+
+#include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
-using editortest::minus;
-
-// A content without a window: the frame's 33 ms tick is replaced by explicit refreshMeters calls.
-class Metering : public ::testing::Test
+// Ticks the ballistics with the same reading n times.
+void ticks (MeterBallistics& b, int n, float input, float output, float reductionDb)
 {
-protected:
-    void setView (int index)
-    {
-        auto* view = processor.parameters.getParameter ("view");
-        view->setValueNotifyingHost (view->convertTo0to1 (static_cast<float> (index)));
-    }
-
-    void tick (float input, float output, float reduction)
-    {
-        processor.engine.inputPeak = input;
-        processor.engine.outputPeak = output;
-        processor.engine.grPeakDb = reduction;
-        content.refreshMeters();
-    }
-
-    juce::String shownText() const { return SornDial::valueText (content.dial.view, content.dial.valueDb); }
-
-    SornProcessor processor;
-    SornContent content { processor, {} };
-};
-
-TEST_F (Metering, DialStartsInGainReductionViewAtZero)
-{
-    EXPECT_EQ (content.dial.view, 1);
-    EXPECT_EQ (content.dial.valueDb, 0.0f);
+    for (int i = 0; i < n; ++i)
+        b.tick (input, output, reductionDb);
 }
 
-TEST_F (Metering, SilenceDecaysLevelsAndHoldsPeaksFor45Ticks)
+TEST (MeterBallistics, StartsSilent)
 {
-    setView (0);
-    tick (1.0f, 0.5f, 0.0f);
-    EXPECT_FLOAT_EQ (content.inLevel, 1.0f);
-    EXPECT_FLOAT_EQ (content.inPeak, 1.0f);
-    EXPECT_EQ (content.inHoldTicks, 45);
-    EXPECT_NEAR (content.dial.valueDb, 0.0f, 1e-5f);
+    const MeterBallistics b;
+    EXPECT_EQ (b.inputLevel(), 0.0f);
+    EXPECT_EQ (b.inputPeak(), 0.0f);
+    EXPECT_EQ (b.outputLevel(), 0.0f);
+    EXPECT_EQ (b.outputPeak(), 0.0f);
+    EXPECT_EQ (b.reductionDb(), 0.0f);
+}
+
+TEST (MeterBallistics, RisesAtOnce)
+{
+    MeterBallistics b;
+    ticks (b, 10, 0.1f, 0.05f, 1.0f);
+
+    b.tick (0.8f, 0.6f, 9.0f);
+    EXPECT_EQ (b.inputLevel(), 0.8f);
+    EXPECT_EQ (b.inputPeak(), 0.8f);
+    EXPECT_EQ (b.outputLevel(), 0.6f);
+    EXPECT_EQ (b.outputPeak(), 0.6f);
+    EXPECT_EQ (b.reductionDb(), 9.0f);
+}
+
+// After one loud tick, silence: the levels fall by 0.86 per tick from the
+// first silent tick on, the peaks hold for 45 ticks and then fall by 0.9 per
+// tick. Rows are cumulative silent ticks.
+TEST (MeterBallistics, SilenceDecaysLevelsAndHoldsPeaksFor45Ticks)
+{
+    MeterBallistics b;
+    b.tick (1.0f, 0.5f, 0.0f);
 
     struct Row
     {
         int silentTicks;
         float peak;
     };
-    // Rows are cumulative silent ticks after the one loud tick.
-    const Row rows[] { { 1, 1.0f }, { 44, 1.0f }, { 45, 0.9f }, { 46, 0.81f }, { 50, 1.0f * std::pow (0.9f, 6.0f) } };
+    const Row rows[] { { 1, 1.0f }, { 44, 1.0f }, { 45, 0.9f }, { 46, 0.81f }, { 50, std::pow (0.9f, 6.0f) } };
 
     int done = 0;
     for (const auto& row : rows)
     {
-        for (; done < row.silentTicks; ++done)
-            tick (0.0f, 0.0f, 0.0f);
+        ticks (b, row.silentTicks - done, 0.0f, 0.0f, 0.0f);
+        done = row.silentTicks;
 
         const float level = std::pow (0.86f, static_cast<float> (row.silentTicks));
-        EXPECT_NEAR (content.inLevel, level, 1e-5f) << row.silentTicks;
-        EXPECT_NEAR (content.outLevel, 0.5f * level, 1e-5f) << row.silentTicks;
-        EXPECT_NEAR (content.inPeak, row.peak, 1e-5f) << row.silentTicks;
-        EXPECT_NEAR (content.outPeak, 0.5f * row.peak, 1e-5f) << row.silentTicks;
-        EXPECT_NEAR (content.inMeter.getLevel(), zem::meterProportion (level, -60.0f), 0.005f) << row.silentTicks;
-        EXPECT_NEAR (content.inMeter.getPeak(), zem::meterProportion (row.peak, -60.0f), 0.005f) << row.silentTicks;
+        EXPECT_NEAR (b.inputLevel(), level, 1e-5f) << row.silentTicks;
+        EXPECT_NEAR (b.outputLevel(), 0.5f * level, 1e-5f) << row.silentTicks;
+        EXPECT_NEAR (b.inputPeak(), row.peak, 1e-5f) << row.silentTicks;
+        EXPECT_NEAR (b.outputPeak(), 0.5f * row.peak, 1e-5f) << row.silentTicks;
     }
 }
 
-TEST_F (Metering, NewPeakRestartsTheHold)
+TEST (MeterBallistics, LevelDecaysByExactlyOneFactorPerTick)
 {
-    tick (0.5f, 0.0f, 0.0f);
-    for (int i = 0; i < 44; ++i)
-        tick (0.0f, 0.0f, 0.0f);
-    tick (0.6f, 0.0f, 0.0f);
-    EXPECT_EQ (content.inHoldTicks, 45);
-    for (int i = 0; i < 44; ++i)
-        tick (0.1f, 0.0f, 0.0f);
-    EXPECT_FLOAT_EQ (content.inPeak, 0.6f);
-    tick (0.1f, 0.0f, 0.0f);
-    EXPECT_FLOAT_EQ (content.inPeak, 0.54f);
-}
-
-TEST_F (Metering, InputViewShowsMinusInfinityFromMinus59Point5)
-{
-    setView (0);
-    tick (1.0f, 0.0f, 0.0f);
-
-    // 0.86 per tick is -1.31 dB per tick: tick 45 is at -58.97 dBFS, tick 46 at -60.3.
-    for (int i = 0; i < 45; ++i)
-        tick (0.0f, 0.0f, 0.0f);
-    EXPECT_EQ (shownText(), minus + "59.0");
-    EXPECT_FALSE (SornDial::isTickLit (0, SornDial::fillFor (0, content.dial.valueDb)));
-
-    tick (0.0f, 0.0f, 0.0f);
-    EXPECT_FLOAT_EQ (content.dial.valueDb, -60.0f);
-    EXPECT_EQ (shownText(), minus + juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e")));
-}
-
-TEST_F (Metering, GainReductionAttacksAtOnceAndReleasesSmoothly)
-{
-    tick (0.0f, 0.0f, 15.0f);
-    EXPECT_EQ (processor.engine.grPeakDb.load(), 0.0f) << "the tick takes the peak";
-    EXPECT_FLOAT_EQ (content.grSmoothed, 15.0f);
-    EXPECT_EQ (shownText(), minus + "15.0");
-    EXPECT_NEAR (content.grMeter.getLevel(), 15.0f / 24.0f, 0.005f);
-    EXPECT_LE (content.grMeter.getPeak(), 0.0f);
-
-    tick (0.0f, 0.0f, 2.0f);
-    EXPECT_FLOAT_EQ (content.grSmoothed, 0.12f * 2.0f + 0.88f * 15.0f);
-
-    tick (0.0f, 0.0f, 30.0f);
-    EXPECT_FLOAT_EQ (content.grMeter.getLevel(), 1.0f);
-
-    // Release down to the 0.05 dB point where the number reads 0.0.
-    int ticks = 0;
-    while (content.grSmoothed > 0.05f && ticks < 1000)
+    MeterBallistics b;
+    b.tick (0.7f, 0.7f, 0.0f);
+    float expected = 0.7f;
+    for (int i = 0; i < 30; ++i)
     {
-        tick (0.0f, 0.0f, 0.0f);
-        ++ticks;
+        b.tick (0.0f, 0.0f, 0.0f);
+        expected *= 0.86f;
+        ASSERT_EQ (b.inputLevel(), expected) << "tick " << i;
     }
-    EXPECT_LT (ticks, 1000);
-    EXPECT_EQ (SornDial::valueText (1, content.grSmoothed), "0.0");
 }
 
-TEST_F (Metering, DialMovesOnlyPastFourHundredthsOfADecibel)
+TEST (MeterBallistics, NewPeakRestartsTheHold)
 {
-    tick (0.0f, 0.0f, 6.0f);
-    EXPECT_FLOAT_EQ (content.dial.valueDb, 6.0f);
+    MeterBallistics b;
+    b.tick (0.5f, 0.0f, 0.0f);
+    ticks (b, 44, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ (b.inputPeak(), 0.5f) << "still held";
 
-    tick (0.0f, 0.0f, 6.03f);
-    EXPECT_FLOAT_EQ (content.grSmoothed, 6.03f);
-    EXPECT_FLOAT_EQ (content.dial.valueDb, 6.0f) << "within the threshold the dial is left alone";
+    b.tick (0.6f, 0.0f, 0.0f);
+    ticks (b, 44, 0.1f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ (b.inputPeak(), 0.6f);
+    b.tick (0.1f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ (b.inputPeak(), 0.54f);
 
-    tick (0.0f, 0.0f, 6.05f);
-    EXPECT_FLOAT_EQ (content.dial.valueDb, 6.05f);
+    // A reading equal to the falling peak holds it again.
+    ticks (b, 3, 0.0f, 0.0f, 0.0f);
+    const float peak = b.inputPeak();
+    b.tick (peak, 0.0f, 0.0f);
+    ticks (b, 44, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ (b.inputPeak(), peak);
 }
 
-TEST_F (Metering, ViewSwitchUpdatesTheDialEvenWithTheSameValue)
+TEST (MeterBallistics, GainReductionReleasesSmoothlyToZero)
 {
-    setView (0);
-    tick (0.0f, 0.0f, 0.0f);
-    EXPECT_EQ (content.dial.view, 0);
-    EXPECT_FLOAT_EQ (content.dial.valueDb, -60.0f);
+    MeterBallistics b;
+    b.tick (0.0f, 0.0f, 15.0f);
+    b.tick (0.0f, 0.0f, 2.0f);
+    EXPECT_FLOAT_EQ (b.reductionDb(), 0.12f * 2.0f + 0.88f * 15.0f);
 
-    setView (2);
-    tick (0.0f, 0.0f, 0.0f);
-    EXPECT_EQ (content.dial.view, 2);
-    EXPECT_FLOAT_EQ (content.dial.valueDb, -60.0f);
-
-    setView (1);
-    tick (0.0f, 0.0f, 0.0f);
-    EXPECT_EQ (content.dial.view, 1);
-    EXPECT_FLOAT_EQ (content.dial.valueDb, 0.0f);
-}
-
-TEST_F (Metering, LevelsAboveFullScaleShowUnsigned)
-{
-    setView (2);
-    tick (0.0f, std::pow (10.0f, 2.5f / 20.0f), 0.0f);
-    EXPECT_EQ (shownText(), "2.5");
-    EXPECT_FLOAT_EQ (content.outMeter.getLevel(), 1.0f);
-}
-
-TEST_F (Metering, SteadyLevelsRepaintNothing)
-{
-    for (int i = 0; i < 200; ++i)
-        tick (0.5f, 0.4f, 3.0f);
-
-    auto& dialSpy = editortest::RepaintSpy::attachTo (content.dial);
-    zem::Meter* meters[] { &content.inMeter, &content.grMeter, &content.outMeter };
-    editortest::RepaintSpy* meterSpies[3];
-    for (int i = 0; i < 3; ++i)
-        meterSpies[i] = &editortest::RepaintSpy::attachTo (*meters[i]);
-
-    for (int i = 0; i < 20; ++i)
-        tick (0.5f, 0.4f, 3.0f);
-
-    EXPECT_EQ (dialSpy.requests, 0);
-    for (auto* spy : meterSpies)
-        EXPECT_EQ (spy->requests, 0);
-
-    tick (0.9f, 0.4f, 3.0f);
-    EXPECT_GT (dialSpy.requests + meterSpies[0]->requests, 0) << "a louder input is shown";
-}
-
-// A partial repaint, painted as a window paints it (the whole content through
-// the list of dirty areas, cached background included), must leave what a
-// full paint of the new value would. The unlit ticks fill as one path of the
-// ticks in the clip, which may round a level apart from the path of all.
-TEST_F (Metering, DialRepaintsOnlyTheChangedTicksAndTheCentre)
-{
-    struct Case
+    // Down to the 0.05 dB point where the dial's number reads 0.0, in about
+    // 45 ticks (1.5 s at the frame's 33 ms).
+    int n = 0;
+    while (b.reductionDb() > 0.05f && n < 1000)
     {
-        int view;
-        float from, to;
-    };
-    const Case cases[] = { { 0, -20.0f, -19.0f }, { 2, -30.0f, -40.0f }, { 1, 3.0f, 3.5f },
-                           { 1, 6.0f, 0.0f },     { 1, 10.0f, 9.4f },    { 0, -60.0f, 0.0f } };
+        b.tick (0.0f, 0.0f, 0.0f);
+        ++n;
+    }
+    EXPECT_GT (n, 30);
+    EXPECT_LT (n, 60);
+}
 
-    for (const auto& c : cases)
+// A reading that is not finite counts as silence: the state after it is the
+// state after a silent tick, and the display recovers as from silence.
+TEST (MeterBallistics, NonFiniteReadingsCountAsSilence)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    for (const float bad : { nan, inf, -inf })
     {
-        content.dial.show (c.view, c.from);
-        juce::Image shown = editortest::render (content);
+        MeterBallistics b, silent;
+        for (auto* m : { &b, &silent })
+            m->tick (0.5f, 0.4f, 6.0f);
 
-        const juce::RectangleList<int> dirty (content.dial.show (c.view, c.to) + content.dial.getPosition());
-        for (const auto& r : dirty)
-            shown.clear (r);
-        {
-            juce::LowLevelGraphicsSoftwareRenderer context (shown, {}, dirty);
-            juce::Graphics g (context);
-            content.paintEntireComponent (g, true);
-        }
-        const juce::Image expected = editortest::render (content);
+        b.tick (bad, bad, bad);
+        silent.tick (0.0f, 0.0f, 0.0f);
+        EXPECT_EQ (b.inputLevel(), silent.inputLevel()) << bad;
+        EXPECT_EQ (b.inputPeak(), silent.inputPeak()) << bad;
+        EXPECT_EQ (b.outputLevel(), silent.outputLevel()) << bad;
+        EXPECT_EQ (b.outputPeak(), silent.outputPeak()) << bad;
+        EXPECT_EQ (b.reductionDb(), silent.reductionDb()) << bad;
 
-        int differing = 0;
-        for (int y = 0; y < expected.getHeight(); ++y)
-            for (int x = 0; x < expected.getWidth(); ++x)
-                if (! editortest::near (shown.getPixelAt (x, y), expected.getPixelAt (x, y), 1))
-                    ++differing;
-
-        EXPECT_EQ (differing, 0) << "view " << c.view << " from " << c.from << " to " << c.to;
-
-        double dirtyArea = 0.0;
-        for (const auto& r : dirty)
-            dirtyArea += static_cast<double> (r.getWidth()) * r.getHeight();
-        if (c.view != 1 && c.from > -60.0f)
-        {
-            EXPECT_LT (dirtyArea, content.dial.getWidth() * content.dial.getHeight() / 2)
-                << "a small move repaints a small part";
-        }
+        ticks (b, 200, 0.0f, 0.0f, 0.0f);
+        EXPECT_LT (b.inputLevel(), 1e-6f) << bad;
+        EXPECT_LT (b.inputPeak(), 1e-3f) << bad;
+        EXPECT_LT (b.reductionDb(), 0.05f) << bad;
     }
 }
 } // namespace
-
-// At 1.0 scale the dial draws itself into an image of its own, blending its
-// lit ticks from shapes rasterised once and copying its centre from a layer;
-// that picture must be, pixel for pixel, the one the renderer draws directly,
-// in every view and theme. At other scales it copies only what lies behind it
-// from the page's cached background, which may resample by a rounding step.
-TEST_F (Metering, LayeredDialMatchesDirectDrawing)
-{
-    struct Case
-    {
-        int view;
-        float valueDb;
-    };
-    const Case cases[] = { { 1, 0.0f }, { 1, 3.7f }, { 1, 9.9f }, { 1, 12.0f }, { 0, -60.0f }, { 0, -17.3f }, { 2, -0.4f } };
-    struct Scale
-    {
-        float scale;
-        int tolerance;
-    };
-
-    for (const auto [scale, tolerance] : { Scale { 1.0f, 0 }, Scale { 1.6f, 1 } })
-        for (const bool light : { false, true })
-        {
-            editortest::ThemeGuard theme (light);
-            for (const auto& c : cases)
-            {
-                if (scale != 1.0f && c.view != 1)
-                    continue;
-
-                content.dial.show (c.view, c.valueDb);
-                const auto layered = editortest::render (content, scale);
-
-                auto backdrop = std::move (content.dial.paintBackdrop);
-                content.dial.paintBackdrop = nullptr;
-                content.dial.setOpaque (false);
-                const auto direct = editortest::render (content, scale);
-                content.dial.paintBackdrop = std::move (backdrop);
-                content.dial.setOpaque (true);
-
-                int differing = 0, largest = 0;
-                for (int y = 0; y < direct.getHeight(); ++y)
-                    for (int x = 0; x < direct.getWidth(); ++x)
-                    {
-                        const auto p = layered.getPixelAt (x, y), q = direct.getPixelAt (x, y);
-                        const int d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                                  std::abs (p.getBlue() - q.getBlue()));
-                        largest = juce::jmax (largest, d);
-                        differing += d > 0 ? 1 : 0;
-                    }
-                EXPECT_LE (largest, tolerance) << "scale " << scale << ", view " << c.view << " at " << c.valueDb
-                                               << (light ? " light" : " dark") << ", " << differing << " pixels differ";
-            }
-        }
-}

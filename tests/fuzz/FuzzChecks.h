@@ -7,7 +7,7 @@
 
 // One check per untrusted input the product reads. Each takes any bytes, feeds
 // them to the reader and returns what went wrong, empty when all is well. The
-// fuzz targets (FuzzTarget.cpp) abort on a message; FuzzFindingsTest replays
+// fuzz targets (FuzzTarget.cpp) abort on a message; FuzzFindingsTests.cpp replays
 // the committed corpus and findings through the same checks.
 namespace fuzzchecks
 {

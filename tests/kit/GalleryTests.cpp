@@ -131,9 +131,9 @@ TEST (Gallery, EveryComponentInBothThemes)
             drawTheme (g, processor, lf, w, h);
         }
     }
-    savePng (gallery, "kit-gallery.png");
-    savePng (gallery.rescaled (w * 4, h * 2), "kit-gallery-2x.png");
-    EXPECT_TRUE (outputDir().getChildFile ("kit-gallery.png").existsAsFile());
+    savePng (gallery, "kit-gallery");
+    savePng (gallery.rescaled (w * 4, h * 2), "kit-gallery-2x");
+    EXPECT_TRUE (outputFolder().getChildFile ("kit-gallery.png").existsAsFile());
 }
 
 namespace
@@ -176,5 +176,5 @@ TEST (Gallery, LogoOnBothThemes)
     // At the header's size.
     g.drawImage (logo, juce::Rectangle<float> (26, 200, 90, 36));
     g.drawImage (light, juce::Rectangle<float> (306, 200, 90, 36));
-    kittest::savePng (sheet, "kit-logo.png");
+    kittest::savePng (sheet, "kit-logo");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestImages.h"
 #include "kit/Theme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -145,19 +146,6 @@ inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> 
                              &component, &component, now, position, now, clicks, false);
 }
 
-inline juce::File outputDir()
-{
-    juce::File dir (ZEM_TEST_OUTPUT_DIR);
-    dir.createDirectory();
-    return dir;
-}
-
-inline void savePng (const juce::Image& image, const juce::String& name)
-{
-    auto file = outputDir().getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
-}
+using testsupport::outputFolder;
+using testsupport::savePng;
 } // namespace kittest

@@ -2,7 +2,7 @@
 
 #include "kit/Meter.h"
 
-#include "../editor/RepaintSpy.h"
+#include "RepaintSpy.h"
 
 using namespace kittest;
 
@@ -245,7 +245,7 @@ TEST (Meter, RepaintsOnlyTheSegmentsThatChange)
         meter.setLevels (c.fromLevel, c.fromPeak);
         juce::Image shown = render (meter);
 
-        auto& spy = editortest::RepaintSpy::attachTo (meter);
+        auto& spy = testsupport::RepaintSpy::attachTo (meter);
         meter.setLevels (c.toLevel, c.toPeak);
         const auto area = spy.take();
         if (c.maxRows == 0)

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace editortest
+namespace testsupport
 {
 // Stands in for a component's image cache to see the repaints it asks for
 // without a window: JUCE hands every repaint request to the cache first.
@@ -56,4 +56,4 @@ private:
     juce::Component& owner;
     juce::RectangleList<int> requested;
 };
-} // namespace editortest
+} // namespace testsupport
