@@ -1,7 +1,7 @@
 #include "PresetManager.h"
 
-#include "NumberText.h"
 #include "PresetFile.h"
+#include "common/NumberText.h"
 
 #include <cmath>
 

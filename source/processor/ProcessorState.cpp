@@ -1,7 +1,7 @@
 #include "SornProcessor.h"
 
-#include "presets/GuardedXml.h"
-#include "presets/NumberText.h"
+#include "common/GuardedXml.h"
+#include "common/NumberText.h"
 
 #include <cmath>
 #include <limits>

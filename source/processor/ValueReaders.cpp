@@ -1,6 +1,6 @@
 #include "ValueReaders.h"
 
-#include "presets/NumberText.h"
+#include "common/NumberText.h"
 
 #include <cmath>
 

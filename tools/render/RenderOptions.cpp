@@ -2,8 +2,8 @@
 
 #include "ExitCodes.h"
 
-#include "presets/NumberText.h"
-#include "presets/StrictUtf8.h"
+#include "common/NumberText.h"
+#include "common/StrictUtf8.h"
 
 #include <cmath>
 #include <limits>
