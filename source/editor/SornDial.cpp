@@ -1,5 +1,6 @@
 #include "SornDial.h"
 
+#include "common/Typography.h"
 #include "kit/EdgeTableBlend.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
@@ -9,7 +10,7 @@
 
 namespace
 {
-const juce::String minusSign (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+const juce::String minusSign = Typography::minusSign();
 const juce::String infinitySign (juce::CharPointer_UTF8 ("\xe2\x88\x9e"));
 
 constexpr float pi = juce::MathConstants<float>::pi;
