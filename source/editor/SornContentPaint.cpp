@@ -6,15 +6,10 @@
 
 namespace
 {
-juce::Colour withAlphaByte (juce::Colour colour, int alpha)
-{
-    return colour.withAlpha (static_cast<juce::uint8> (alpha));
-}
-
 void fillHalo (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, juce::Point<float> centre,
                juce::Point<float> edge)
 {
-    g.setGradientFill (juce::ColourGradient (colour, centre, withAlphaByte (colour, 0), edge, true));
+    g.setGradientFill (juce::ColourGradient (colour, centre, zem::withAlphaByte (colour, 0), edge, true));
     g.fillRect (area);
 }
 } // namespace
@@ -39,8 +34,8 @@ void SornContent::paintBackground (juce::Graphics& g)
     const juce::Rectangle<float> all (0.0f, 0.0f, w, h);
 
     g.fillAll (colours.background);
-    fillHalo (g, all, withAlphaByte (pair.accent1, light ? 41 : 33), { 0.12f * w, 0.0f }, { 0.12f * w + 700.0f, 120.0f });
-    fillHalo (g, all, withAlphaByte (pair.accent2, 41), { 0.92f * w, h }, { 0.92f * w + 800.0f, h - 120.0f });
+    fillHalo (g, all, zem::withAlphaByte (pair.accent1, light ? 41 : 33), { 0.12f * w, 0.0f }, { 0.12f * w + 700.0f, 120.0f });
+    fillHalo (g, all, zem::withAlphaByte (pair.accent2, 41), { 0.92f * w, h }, { 0.92f * w + 800.0f, h - 120.0f });
 
     zem::drawPanel (g, { 21.0f, 108.0f, 308.0f, 372.0f }, 14.0f);
     zem::drawPanel (g, { 346.0f, 108.0f, 408.0f, 372.0f }, 14.0f);

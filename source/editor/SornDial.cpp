@@ -52,15 +52,7 @@ struct DialGeometry
     }
 };
 
-// Alpha byte of a fraction: 0 and 255 at the ends, nearest byte between.
-juce::uint8 alphaByte (float alpha) noexcept
-{
-    if (alpha <= 0.0f)
-        return 0;
-    if (alpha >= 1.0f)
-        return 255;
-    return static_cast<juce::uint8> (juce::roundToInt (alpha * 255.0f));
-}
+using zem::alphaByte;
 } // namespace
 
 float SornDial::scaleLow (int view) noexcept
