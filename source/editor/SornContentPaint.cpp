@@ -1,6 +1,7 @@
 #include "SornContent.h"
 
 #include "GainReductionScale.h"
+#include "common/ProductInfo.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 
@@ -68,6 +69,6 @@ void SornContent::paintBackground (juce::Graphics& g)
     g.setColour (colours.textSecondary);
     const auto footerFont = zem::kitFont (10.5f, 0);
     const juce::Rectangle<float> footer (26.0f, 664.0f, juce::jmax (w - 52.0f, 0.0f), 36.0f);
-    zem::drawTrackedText (g, "ZEM-SORN   v1.0.0", footer, footerFont, 3.5f, juce::Justification::centredLeft);
+    zem::drawTrackedText (g, juce::String (ProductInfo::name) + "   v" + ProductInfo::version, footer, footerFont, 3.5f, juce::Justification::centredLeft);
     zem::drawTrackedText (g, "WARM. SMOOTH. ALIVE.", footer, footerFont, 3.5f, juce::Justification::centredRight);
 }
