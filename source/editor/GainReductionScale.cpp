@@ -1,9 +1,10 @@
 #include "GainReductionScale.h"
 
+#include "common/Typography.h"
+
 std::array<ScaleLabel, 4> gainReductionScale (const zem::Meter& bar)
 {
     const int decibels[] { 0, 6, 12, 24 };
-    const auto minusSign = juce::String::charToString (juce::juce_wchar (0x2212));
 
     std::array<ScaleLabel, 4> labels;
     for (size_t i = 0; i < labels.size(); ++i)
@@ -11,7 +12,7 @@ std::array<ScaleLabel, 4> gainReductionScale (const zem::Meter& bar)
         const auto db = decibels[i];
         const auto centre = static_cast<float> (bar.getY())
                             + bar.levelCentreY (static_cast<float> (db) / gainReductionRangeDb);
-        labels[i] = { db == 0 ? juce::String ("0") : minusSign + juce::String (db),
+        labels[i] = { db == 0 ? juce::String ("0") : Typography::minusSign() + juce::String (db),
                       { 985.0f, centre - 7.0f, 40.0f, 14.0f } };
     }
     return labels;

@@ -7,14 +7,6 @@
 
 namespace zem
 {
-namespace
-{
-juce::Colour withAlphaByte (juce::Colour colour, int alpha)
-{
-    return colour.withAlpha (static_cast<juce::uint8> (alpha));
-}
-} // namespace
-
 Header::Header (juce::String titleText, juce::String subtitleText)
     : title (std::move (titleText)), subtitle (std::move (subtitleText))
 {

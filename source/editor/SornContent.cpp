@@ -1,6 +1,7 @@
 #include "SornContent.h"
 
 #include "KnobTexts.h"
+#include "common/ProductInfo.h"
 #include "presets/PresetMenu.h"
 #include "processor/Parameters.h"
 #include "processor/SornProcessor.h"
@@ -9,7 +10,7 @@
 
 SornContent::SornContent (SornProcessor& processorToUse, std::function<void()> onThemeChanged)
     : processor (processorToUse),
-      header ("ZEM-SORN", "OPTICAL VOCAL COMPRESSOR"),
+      header (ProductInfo::name, "OPTICAL VOCAL COMPRESSOR"),
       pressKnob (processor.parameters, ParamIds::press, "PRESS", 196, KnobTexts::press, false, "0", "100"),
       makeupKnob (processor.parameters, ParamIds::makeup, "MAKEUP", 196, KnobTexts::makeup, false, "0", "+24"),
       warmthKnob (processor.parameters, ParamIds::warmth, "WARMTH", 86, KnobTexts::percent, false, {}, {}),

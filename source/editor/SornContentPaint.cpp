@@ -1,20 +1,16 @@
 #include "SornContent.h"
 
 #include "GainReductionScale.h"
+#include "common/ProductInfo.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 
 namespace
 {
-juce::Colour withAlphaByte (juce::Colour colour, int alpha)
-{
-    return colour.withAlpha (static_cast<juce::uint8> (alpha));
-}
-
 void fillHalo (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, juce::Point<float> centre,
                juce::Point<float> edge)
 {
-    g.setGradientFill (juce::ColourGradient (colour, centre, withAlphaByte (colour, 0), edge, true));
+    g.setGradientFill (juce::ColourGradient (colour, centre, zem::withAlphaByte (colour, 0), edge, true));
     g.fillRect (area);
 }
 } // namespace
@@ -39,8 +35,8 @@ void SornContent::paintBackground (juce::Graphics& g)
     const juce::Rectangle<float> all (0.0f, 0.0f, w, h);
 
     g.fillAll (colours.background);
-    fillHalo (g, all, withAlphaByte (pair.accent1, light ? 41 : 33), { 0.12f * w, 0.0f }, { 0.12f * w + 700.0f, 120.0f });
-    fillHalo (g, all, withAlphaByte (pair.accent2, 41), { 0.92f * w, h }, { 0.92f * w + 800.0f, h - 120.0f });
+    fillHalo (g, all, zem::withAlphaByte (pair.accent1, light ? 41 : 33), { 0.12f * w, 0.0f }, { 0.12f * w + 700.0f, 120.0f });
+    fillHalo (g, all, zem::withAlphaByte (pair.accent2, 41), { 0.92f * w, h }, { 0.92f * w + 800.0f, h - 120.0f });
 
     zem::drawPanel (g, { 21.0f, 108.0f, 308.0f, 372.0f }, 14.0f);
     zem::drawPanel (g, { 346.0f, 108.0f, 408.0f, 372.0f }, 14.0f);
@@ -73,6 +69,6 @@ void SornContent::paintBackground (juce::Graphics& g)
     g.setColour (colours.textSecondary);
     const auto footerFont = zem::kitFont (10.5f, 0);
     const juce::Rectangle<float> footer (26.0f, 664.0f, juce::jmax (w - 52.0f, 0.0f), 36.0f);
-    zem::drawTrackedText (g, "ZEM-SORN   v1.0.0", footer, footerFont, 3.5f, juce::Justification::centredLeft);
+    zem::drawTrackedText (g, juce::String (ProductInfo::name) + "   v" + ProductInfo::version, footer, footerFont, 3.5f, juce::Justification::centredLeft);
     zem::drawTrackedText (g, "WARM. SMOOTH. ALIVE.", footer, footerFont, 3.5f, juce::Justification::centredRight);
 }

@@ -1,5 +1,6 @@
 #include "SornDial.h"
 
+#include "common/Typography.h"
 #include "kit/EdgeTableBlend.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
@@ -9,7 +10,7 @@
 
 namespace
 {
-const juce::String minusSign (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+const juce::String minusSign = Typography::minusSign();
 const juce::String infinitySign (juce::CharPointer_UTF8 ("\xe2\x88\x9e"));
 
 constexpr float pi = juce::MathConstants<float>::pi;
@@ -51,15 +52,7 @@ struct DialGeometry
     }
 };
 
-// Alpha byte of a fraction: 0 and 255 at the ends, nearest byte between.
-juce::uint8 alphaByte (float alpha) noexcept
-{
-    if (alpha <= 0.0f)
-        return 0;
-    if (alpha >= 1.0f)
-        return 255;
-    return static_cast<juce::uint8> (juce::roundToInt (alpha * 255.0f));
-}
+using zem::alphaByte;
 } // namespace
 
 float SornDial::scaleLow (MeterView view) noexcept

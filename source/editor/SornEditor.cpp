@@ -1,11 +1,12 @@
 #include "SornEditor.h"
 
 #include "SornContent.h"
+#include "common/ProductInfo.h"
 #include "kit/Theme.h"
 #include "processor/SornProcessor.h"
 
 SornEditor::SornEditor (SornProcessor& sornProcessor)
-    : zem::ScaledEditor (sornProcessor, "ZEM-SORN")
+    : zem::ScaledEditor (sornProcessor, ProductInfo::name)
 {
     auto& pair = zem::accents();
     pair.accent1 = juce::Colour (0xffffa53a);

@@ -1,9 +1,9 @@
 #include "kit/ScaledEditor.h"
 
+#include "common/NumberText.h"
 #include "kit/Theme.h"
 
 #include <cmath>
-#include <limits>
 
 namespace zem
 {
@@ -12,31 +12,17 @@ juce::File windowSizeFile (const juce::String& productName)
     return settingsFolder().getChildFile ("window_" + productName + ".txt");
 }
 
-namespace
-{
-// Optional sign then digits up to the first other character; saturates instead of overflowing.
-juce::int64 leadingInteger (const juce::String& text)
-{
-    auto p = text.getCharPointer();
-    bool negative = false;
-    if (*p == '-' || *p == '+')
-        negative = (p.getAndAdvance() == '-');
-
-    juce::int64 value = 0;
-    constexpr juce::int64 cap = std::numeric_limits<int>::max();
-    while (juce::CharacterFunctions::isDigit (*p))
-    {
-        value = juce::jmin (cap, value * 10 + (juce::int64) (p.getAndAdvance() - '0'));
-    }
-    return negative ? -value : value;
-}
-} // namespace
-
 int parseWindowWidth (const juce::String& text)
 {
-    const auto value = leadingInteger (text.trim());
-    return (value >= ScaledEditor::minWidth && value <= ScaledEditor::maxWidth) ? (int) value
-                                                                               : ScaledEditor::designWidth;
+    // A leading '+' and anything after the digits ("880 px") are allowed; a
+    // negative width is never valid.
+    auto digits = text.trim();
+    if (digits.startsWithChar ('+'))
+        digits = digits.substring (1);
+
+    const auto width = NumberText::wholeInteger (digits.initialSectionContainingOnly ("0123456789"),
+                                                 ScaledEditor::minWidth, ScaledEditor::maxWidth);
+    return width.has_value() ? (int) *width : ScaledEditor::designWidth;
 }
 
 int heightForWidth (int width)

@@ -49,11 +49,23 @@ ThemeStamp themeStamp()
     return { lightTheme.load(), accents().accent1.getARGB(), accents().accent2.getARGB() };
 }
 
+juce::uint8 alphaByte (float alpha) noexcept
+{
+    if (alpha <= 0.0f)
+        return 0;
+    if (alpha >= 1.0f)
+        return 255;
+    return (juce::uint8) std::nearbyint (alpha * 255.0f);
+}
+
 juce::Colour withAlpha (juce::Colour colour, float alpha)
 {
-    // nearbyint keeps ties to even, so 0.22 gives 56 and 0.18 gives 46.
-    const auto byte = alpha <= 0.0f ? 0 : (alpha >= 1.0f ? 255 : (int) std::nearbyint (alpha * 255.0f));
-    return colour.withAlpha ((juce::uint8) byte);
+    return colour.withAlpha (alphaByte (alpha));
+}
+
+juce::Colour withAlphaByte (juce::Colour colour, int alpha)
+{
+    return colour.withAlpha ((juce::uint8) alpha);
 }
 
 juce::File settingsFolder()

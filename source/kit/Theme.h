@@ -65,6 +65,13 @@ void applyTheme (juce::LookAndFeel& lookAndFeel);
 // Repaints the component and every descendant, depth first.
 void repaintTree (juce::Component& component);
 
-// Colour with its alpha byte set to the nearest byte of alpha (clamped to 0..1).
+// Nearest byte of an alpha fraction (clamped to 0..1); ties go to the even
+// byte, so 0.22 gives 56 and 0.18 gives 46.
+juce::uint8 alphaByte (float alpha) noexcept;
+
+// Colour with its alpha byte set to alphaByte (alpha).
 juce::Colour withAlpha (juce::Colour colour, float alpha);
+
+// Colour with the given alpha byte (0..255), as the designs give them.
+juce::Colour withAlphaByte (juce::Colour colour, int alpha);
 } // namespace zem

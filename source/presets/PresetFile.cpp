@@ -1,6 +1,6 @@
 #include "PresetFile.h"
 
-#include "GuardedXml.h"
+#include "common/GuardedXml.h"
 
 #include <cstring>
 

@@ -1,6 +1,7 @@
 #include "PresetLibrary.h"
 
 #include "PresetFile.h"
+#include "common/ProductInfo.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ juce::File getPresetsFolder()
     if (base.getFullPathName().isEmpty())
         return {};
 
-    const auto folder = base.getChildFile ("KARNWORKS").getChildFile ("ZEM-SORN").getChildFile ("Presets");
+    const auto folder = base.getChildFile (ProductInfo::company).getChildFile (ProductInfo::name).getChildFile ("Presets");
     folder.createDirectory();
     return folder;
 }

@@ -1,7 +1,8 @@
 #include "PresetManager.h"
 
-#include "NumberText.h"
 #include "PresetFile.h"
+#include "common/NumberText.h"
+#include "common/ProductInfo.h"
 
 #include <cmath>
 
@@ -93,7 +94,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml() const
 {
     auto document = std::make_unique<juce::XmlElement> (PresetFile::rootTag);
-    document->setAttribute ("product", "ZEM-SORN");
+    document->setAttribute ("product", ProductInfo::name);
 
     for (const auto* p : parameters.processor.getParameters())
     {

@@ -2,11 +2,10 @@
 
 #include "MeterView.h"
 #include "ValueReaders.h"
+#include "common/Typography.h"
 
 namespace
 {
-const juce::String minusSign = juce::String::charToString (juce::juce_wchar (0x2212));
-
 using Reader = std::optional<double> (*) (const juce::String&);
 
 std::optional<double> readPercent (const juce::String& text) { return ValueReaders::readNumber (text, "%"); }
@@ -83,7 +82,7 @@ juce::String formatDecibels (float value, int)
     if (std::abs (value) < 0.05f)
         value = 0.0f;
 
-    const juce::String prefix = value < 0.0f ? minusSign : (value > 0.0f ? juce::String ("+") : juce::String());
+    const juce::String prefix = value < 0.0f ? Typography::minusSign() : (value > 0.0f ? juce::String ("+") : juce::String());
     return prefix + juce::String (std::abs (value), 1) + " dB";
 }
 
@@ -97,7 +96,7 @@ juce::String formatTone (float value, int)
     if (n > 0)
         return "BRIGHT +" + juce::String (n);
 
-    return "DARK " + minusSign + juce::String (-n);
+    return "DARK " + Typography::minusSign() + juce::String (-n);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()

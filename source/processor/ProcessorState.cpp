@@ -1,7 +1,8 @@
 #include "SornProcessor.h"
 
-#include "presets/GuardedXml.h"
-#include "presets/NumberText.h"
+#include "common/GuardedXml.h"
+#include "common/NumberText.h"
+#include "common/ProductInfo.h"
 
 #include <cmath>
 #include <limits>
@@ -97,7 +98,7 @@ void SornProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = parameters.copyState();
     state.setProperty ("preset", presetManager.currentName.get(), nullptr);
-    state.setProperty ("version", "1.0.0", nullptr);
+    state.setProperty ("version", ProductInfo::version, nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);

@@ -1,5 +1,6 @@
 #include "SornProcessor.h"
 
+#include "common/ProductInfo.h"
 #include "Parameters.h"
 #include "SubBlocks.h"
 #include "engine/SmootherTarget.h"
@@ -51,7 +52,7 @@ SornProcessor::SornProcessor()
 
 const juce::String SornProcessor::getName() const
 {
-    return "ZEM-SORN";
+    return ProductInfo::name;
 }
 
 void SornProcessor::updateLatency()

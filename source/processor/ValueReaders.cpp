@@ -1,6 +1,7 @@
 #include "ValueReaders.h"
 
-#include "presets/NumberText.h"
+#include "common/NumberText.h"
+#include "common/Typography.h"
 
 #include <cmath>
 
@@ -8,8 +9,6 @@ namespace ValueReaders
 {
 namespace
 {
-constexpr juce::juce_wchar minusSign = 0x2212;
-
 std::optional<double> finite (std::optional<double> value)
 {
     if (value.has_value() && std::isfinite (*value))
@@ -35,7 +34,7 @@ std::optional<double> readNumber (const juce::String& text, const juce::String& 
     if (unit.isNotEmpty() && number.endsWithIgnoreCase (unit))
         number = number.dropLastCharacters (unit.length()).trimEnd();
 
-    return finite (NumberText::wholeDecimal (number.replaceCharacter (minusSign, '-')));
+    return finite (NumberText::wholeDecimal (number.replaceCharacter (Typography::minusCharacter, '-')));
 }
 
 std::optional<double> readTone (const juce::String& text)

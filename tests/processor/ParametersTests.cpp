@@ -1,5 +1,5 @@
+#include "common/NumberText.h"
 #include "processor/Parameters.h"
-#include "presets/NumberText.h"
 #include "processor/SornProcessor.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "RenderTestSupport.h"
 
+#include "common/ProductInfo.h"
 #include "presets/PresetLibrary.h"
 #include "processor/SornProcessor.h"
 
@@ -266,7 +267,7 @@ TEST_F (RenderFiles, HelpVersionPresetListAndProgress)
 
     const auto version = runRenderer ({ "--version" });
     EXPECT_EQ (version.exitCode, 0);
-    EXPECT_EQ (version.output.trim(), juce::String ("zem-sorn-render ") + ZEM_VERSION_STRING);
+    EXPECT_EQ (version.output.trim(), juce::String ("zem-sorn-render ") + ProductInfo::version);
 
     const auto list = runRenderer ({ "--list-presets" });
     EXPECT_EQ (list.exitCode, 0);

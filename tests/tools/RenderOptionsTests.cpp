@@ -1,6 +1,6 @@
 #if defined(ZEM_RENDER_EXE)
 
-#include "presets/StrictUtf8.h"
+#include "common/StrictUtf8.h"
 #include "render/RenderOptions.h"
 
 #include <gtest/gtest.h>

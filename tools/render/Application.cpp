@@ -11,6 +11,7 @@
 #include "Progress.h"
 #include "RenderOptions.h"
 #include "Report.h"
+#include "common/ProductInfo.h"
 
 #include <cstdio>
 #include <optional>
@@ -230,7 +231,7 @@ int runCommandLine (const juce::StringArray& arguments)
 
     if (options.showVersion)
     {
-        printLine (stdout, juce::String (programName) + " " + ZEM_VERSION_STRING);
+        printLine (stdout, juce::String (programName) + " " + ProductInfo::version);
         return exitSuccess;
     }
 

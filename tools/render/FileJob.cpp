@@ -4,13 +4,12 @@
 #include "Interruption.h"
 #include "PlotImage.h"
 #include "SpoolFile.h"
+#include "common/Typography.h"
 
 namespace render
 {
 namespace
 {
-const juce::String minus = juce::String::charToString (juce::juce_wchar (0x2212));
-
 // The processed audio spooled and measured, then written with the gain that
 // brings it to the target. Nothing is written when there is no loudness to match.
 Outcome renderToLoudness (const JobSettings& settings, juce::AudioFormatReader& reader, const PlannedFile& file,
@@ -36,7 +35,7 @@ Outcome renderToLoudness (const JobSettings& settings, juce::AudioFormatReader& 
     const auto before = meter.figures();
 
     if (! before.measurable())
-        return Outcome::usage (file.input.getFullPathName() + ": silent after processing (below " + minus
+        return Outcome::usage (file.input.getFullPathName() + ": silent after processing (below " + Typography::minusSign()
                                + "70 LUFS, or shorter than 0.4 s): no loudness to bring to "
                                + signedText (settings.loudness->lufs) + " LUFS; nothing written");
 

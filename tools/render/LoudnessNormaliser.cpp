@@ -1,6 +1,7 @@
 #include "LoudnessNormaliser.h"
 
 #include "Interruption.h"
+#include "common/Typography.h"
 
 namespace render
 {
@@ -52,7 +53,7 @@ Outcome writeWithGain (SpoolFile& spool, double gainDb, int channels, OutputFile
 juce::String signedText (double value, bool plus)
 {
     if (! std::isfinite (value))
-        return value < 0.0 ? juce::String::charToString (juce::juce_wchar (0x2212)) + "inf" : "inf";
+        return value < 0.0 ? Typography::minusSign() + "inf" : "inf";
 
     const auto text = juce::String (std::abs (value), 1);
 
@@ -60,7 +61,7 @@ juce::String signedText (double value, bool plus)
         return plus ? "+0.0" : "0.0";
 
     if (value < 0.0)
-        return juce::String::charToString (juce::juce_wchar (0x2212)) + text;
+        return Typography::minusSign() + text;
 
     return plus ? "+" + text : text;
 }

@@ -1,6 +1,7 @@
 #include "PlotImage.h"
 
 #include "FileChecks.h"
+#include "common/Typography.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ juce::Rectangle<int> reductionPanel()
 juce::String decibelText (float db)
 {
     const int n = juce::roundToInt (db);
-    return n < 0 ? juce::String::charToString (juce::juce_wchar (0x2212)) + juce::String (-n) : juce::String (n);
+    return n < 0 ? Typography::minusSign() + juce::String (-n) : juce::String (n);
 }
 
 float toDb (float gain) { return gain > 0.0f ? 20.0f * std::log10 (gain) : -200.0f; }

@@ -2,6 +2,7 @@
 
 #include "FileChecks.h"
 
+#include "common/ProductInfo.h"
 #include "presets/PresetLibrary.h"
 
 namespace render
@@ -81,7 +82,7 @@ Outcome loadStateFile (SornProcessor& processor, const juce::File& file)
     juce::MemoryBlock block;
 
     if (file.getSize() > maxStateFileBytes)
-        return Outcome::input ("state file " + shown + ": not a ZEM-SORN state");
+        return Outcome::input ("state file " + shown + ": not a " + ProductInfo::name + " state");
 
     if (! file.loadFileAsData (block))
         return Outcome::input ("state file " + shown + ": cannot be read");
@@ -90,7 +91,7 @@ Outcome loadStateFile (SornProcessor& processor, const juce::File& file)
     if (restoreState (processor, block) || restoreState (processor, blockAroundText (block)))
         return Outcome::success();
 
-    return Outcome::input ("state file " + shown + ": not a ZEM-SORN state");
+    return Outcome::input ("state file " + shown + ": not a " + ProductInfo::name + " state");
 }
 
 Outcome applyPreset (SornProcessor& processor, const juce::String& nameOrFile)
@@ -117,7 +118,7 @@ Outcome applyPreset (SornProcessor& processor, const juce::String& nameOrFile)
             return Outcome::input ("preset file " + file.getFullPathName() + ": is a folder");
 
         if (! presets.loadPresetFile (file))
-            return Outcome::input ("preset file " + file.getFullPathName() + ": not a ZEM-SORN preset");
+            return Outcome::input ("preset file " + file.getFullPathName() + ": not a " + ProductInfo::name + " preset");
 
         return Outcome::success();
     }
@@ -126,7 +127,7 @@ Outcome applyPreset (SornProcessor& processor, const juce::String& nameOrFile)
         if (userPreset.getFileNameWithoutExtension() == nameOrFile)
             return presets.loadPresetFile (userPreset)
                        ? Outcome::success()
-                       : Outcome::input ("preset file " + userPreset.getFullPathName() + ": not a ZEM-SORN preset");
+                       : Outcome::input ("preset file " + userPreset.getFullPathName() + ": not a " + ProductInfo::name + " preset");
 
     return Outcome::usage ("unknown preset '" + nameOrFile + "' (see --list-presets)");
 }

@@ -2,8 +2,9 @@
 
 #include "ExitCodes.h"
 
-#include "presets/NumberText.h"
-#include "presets/StrictUtf8.h"
+#include "common/NumberText.h"
+#include "common/StrictUtf8.h"
+#include "common/Typography.h"
 
 #include <cmath>
 #include <limits>
@@ -56,8 +57,6 @@ const ValueOption* findValueOption (const juce::String& name)
     return nullptr;
 }
 
-const juce::String minus = juce::String::charToString (juce::juce_wchar (0x2212));
-
 // A level in dB within the range the meter can measure.
 std::optional<double> parseLevel (const juce::String& value)
 {
@@ -71,7 +70,7 @@ std::optional<double> parseLevel (const juce::String& value)
 
 juce::String levelRangeText (const char* unit)
 {
-    return "from " + minus + juce::String (-minLevelDb, 0) + " to " + juce::String (maxLevelDb, 0) + " " + unit;
+    return "from " + Typography::minusSign() + juce::String (-minLevelDb, 0) + " to " + juce::String (maxLevelDb, 0) + " " + unit;
 }
 
 bool setOnce (juce::String& field, bool& seen, const juce::String& value)
@@ -99,7 +98,7 @@ juce::String argumentFromBytes (const char* bytes, size_t numBytes)
 std::optional<double> parseNumber (const juce::String& typed)
 {
     // The product writes negative values with U+2212; accept it when pasted back.
-    const auto text = typed.startsWithChar (0x2212) ? "-" + typed.substring (1) : typed;
+    const auto text = typed.startsWithChar (Typography::minusCharacter) ? "-" + typed.substring (1) : typed;
     return NumberText::wholeDecimal (text);
 }
 

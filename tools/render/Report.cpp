@@ -1,5 +1,7 @@
 #include "Report.h"
 
+#include "common/ProductInfo.h"
+
 #include <cmath>
 
 namespace render
@@ -62,7 +64,7 @@ juce::String reportText (const std::optional<LoudnessTarget>& target, const std:
 
     auto* root = new juce::DynamicObject();
     root->setProperty ("program", "zem-sorn-render");
-    root->setProperty ("version", ZEM_VERSION_STRING);
+    root->setProperty ("version", ProductInfo::version);
     root->setProperty ("loudnessTargetLufs", target.has_value() ? number (target->lufs) : juce::var());
     root->setProperty ("truePeakCeilingDbtp", target.has_value() ? number (target->truePeakCeiling) : juce::var());
     root->setProperty ("exitCode", exitCode);

@@ -1,4 +1,4 @@
-#include "presets/StrictUtf8.h"
+#include "common/StrictUtf8.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@ bool hexReferenceIsClosed (juce::CharPointer_UTF8 p)
 }
 
 // From just after "<!". A document type that only names the root element
-// ("<!DOCTYPE ZEMPRESET>") declares nothing the parser would expand or fetch.
+// ("<!DOCTYPE root>") declares nothing the parser would expand or fetch.
 bool isBareDocumentType (juce::CharPointer_UTF8 p)
 {
     if (p.compareUpTo (juce::CharPointer_ASCII ("DOCTYPE"), 7) != 0)
