@@ -14,7 +14,6 @@ public:
 
     // Which way the current section fades; called on the audio thread.
     void setBypassed (bool shouldBeBypassed) noexcept { bypassed = shouldBeBypassed; }
-    bool isBypassed() const noexcept { return bypassed; }
 
     // Takes the section's input before it is processed in place.
     void pushDry (const float* const* channelData, int channels, int samples) noexcept;
@@ -22,7 +21,6 @@ public:
     // Blends the processed section with the dry signal taken by pushDry.
     void mix (float* const* channelData, int channels, int samples) noexcept;
 
-    int getDelay() const noexcept { return delay; }
     int getFadeLength() const noexcept { return fadeLength; }
     float getDryAmount() const noexcept { return static_cast<float> (fadePosition) / static_cast<float> (fadeLength); }
 
