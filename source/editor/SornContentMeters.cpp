@@ -36,13 +36,13 @@ float levelDb (float level) noexcept
 
 void SornContent::refreshMeters()
 {
-    auto& engine = processor.engine;
+    auto& meters = processor.getMeters();
 
-    const float g = engine.grPeakDb.exchange (0.0f);
+    const float g = meters.takeGainReductionDb();
     grSmoothed = g > grSmoothed ? g : 0.12f * g + 0.88f * grSmoothed;
 
-    const float i = engine.inputPeak.load();
-    const float o = engine.outputPeak.load();
+    const float i = meters.getInputPeak();
+    const float o = meters.getOutputPeak();
     inLevel = juce::jmax (levelDecay * inLevel, i);
     outLevel = juce::jmax (levelDecay * outLevel, o);
 
