@@ -121,7 +121,7 @@ private:
 };
 } // namespace
 
-// Ticks whose published levels come from `levels` (tick number, engine). Argument: scale in percent.
+// Ticks whose published levels come from `levels` (tick number, meters). Argument: scale in percent.
 template <typename Levels>
 void runMeterTicks (benchmark::State& state, Levels&& levels)
 {
@@ -132,7 +132,7 @@ void runMeterTicks (benchmark::State& state, Levels&& levels)
 
     for (auto _ : state)
     {
-        levels (n++, fixture.processor->engine);
+        levels (n++, fixture.processor->getMeters());
         painter.tick();
     }
     painter.report (state);
@@ -142,12 +142,10 @@ void runMeterTicks (benchmark::State& state, Levels&& levels)
 // three bar meters repaint most of themselves.
 static void BM_MeterTickMoving (benchmark::State& state)
 {
-    runMeterTicks (state, [] (int n, SornEngine& engine)
+    runMeterTicks (state, [] (int n, EngineMeters& meters)
     {
         const bool high = n % 2 == 0;
-        engine.inputPeak = high ? 1.0f : 0.1f;
-        engine.outputPeak = high ? 0.8f : 0.05f;
-        engine.grPeakDb = high ? 10.0f : 5.0f;
+        meters.publish (high ? 1.0f : 0.1f, high ? 0.8f : 0.05f, high ? 10.0f : 5.0f);
     });
 }
 BENCHMARK (BM_MeterTickMoving)->Arg (100)->Arg (160)->Unit (benchmark::kMicrosecond);
@@ -155,12 +153,10 @@ BENCHMARK (BM_MeterTickMoving)->Arg (100)->Arg (160)->Unit (benchmark::kMicrosec
 // Levels of a voice: a few decibels of movement per tick.
 static void BM_MeterTickVoice (benchmark::State& state)
 {
-    runMeterTicks (state, [] (int n, SornEngine& engine)
+    runMeterTicks (state, [] (int n, EngineMeters& meters)
     {
         const float phase = static_cast<float> (n % 24) / 24.0f * juce::MathConstants<float>::twoPi;
-        engine.inputPeak = 0.3f + 0.1f * std::sin (phase);
-        engine.outputPeak = 0.25f + 0.08f * std::sin (phase);
-        engine.grPeakDb = 4.0f + 2.0f * std::sin (phase);
+        meters.publish (0.3f + 0.1f * std::sin (phase), 0.25f + 0.08f * std::sin (phase), 4.0f + 2.0f * std::sin (phase));
     });
 }
 BENCHMARK (BM_MeterTickVoice)->Arg (100)->Arg (160)->Unit (benchmark::kMicrosecond);
@@ -170,21 +166,17 @@ static void BM_MeterTickSteady (benchmark::State& state)
 {
     EditorFixture fixture;
     auto& content = fixture.editor->getContent();
-    auto& engine = fixture.processor->engine;
+    auto& meters = fixture.processor->getMeters();
     for (int i = 0; i < 200; ++i) // settle the ballistics
     {
-        engine.inputPeak = 0.5f;
-        engine.outputPeak = 0.4f;
-        engine.grPeakDb = 3.0f;
+        meters.publish (0.5f, 0.4f, 3.0f);
         content.refreshMeters();
     }
 
     WindowPainter painter (*fixture.editor);
     for (auto _ : state)
     {
-        engine.inputPeak = 0.5f;
-        engine.outputPeak = 0.4f;
-        engine.grPeakDb = 3.0f;
+        meters.publish (0.5f, 0.4f, 3.0f);
         painter.tick();
     }
     painter.report (state);

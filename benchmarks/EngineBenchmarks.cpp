@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include "engine/SmootherTarget.h"
 #include "engine/SornEngine.h"
 #include "engine/Warmth.h"
 
@@ -41,13 +40,12 @@ void BM_Engine (benchmark::State& state)
 {
     const int block = (int) state.range (0);
     SornEngine engine;
-    engine.params.character = (int) state.range (1);
-    engine.params.warmth = (float) state.range (2) * 0.01f;
+    EngineParams params;
+    params.character = (int) state.range (1);
+    params.warmth = (float) state.range (2) * 0.01f;
+    engine.setParameters (params);
     engine.limitVectorPath (pathArg (state, 3));
     engine.prepare (sampleRate, channels, block);
-    setSmootherTarget (engine.makeupGain, std::pow (10.0f, engine.params.makeupDb * 0.05f));
-    setSmootherTarget (engine.warmthAmount, engine.params.warmth);
-    setSmootherTarget (engine.mixAmount, engine.params.mix);
 
     juce::AudioBuffer<float> work (channels, block);
     int position = 0;
@@ -96,10 +94,8 @@ struct EngineRunner
 {
     explicit EngineRunner (int block)
     {
+        engine.setParameters (EngineParams {});
         engine.prepare (sampleRate, channels, block);
-        setSmootherTarget (engine.makeupGain, std::pow (10.0f, engine.params.makeupDb * 0.05f));
-        setSmootherTarget (engine.warmthAmount, engine.params.warmth);
-        setSmootherTarget (engine.mixAmount, engine.params.mix);
     }
 
     void process (float* const* data, int n) noexcept { engine.process (data, channels, n); }
@@ -280,21 +276,36 @@ void BM_StageGainCurves (benchmark::State& state)
 // Reaches into the engine for the stage benchmark below.
 struct EngineStageProbe
 {
-    static constexpr std::size_t count = std::size (SornEngine::stages);
+    static constexpr const char* names[] = { "side_chain", "gain_cell", "mix_tone", "up", "warmth", "down", "output", "meters" };
+    static constexpr std::size_t count = std::size (names);
 
-    static const char* name (std::size_t stage) { return SornEngine::stages[stage].name; }
-
-    // Runs process() stage by stage, adding each stage's wall time in nanoseconds.
+    // Runs SornEngine::process()'s steps in its order, adding each one's wall time in nanoseconds.
     static void process (SornEngine& engine, float* const* channelData, int C, int N, double* nanoseconds) noexcept
     {
         auto before = std::chrono::steady_clock::now();
-        for (std::size_t s = 0; s < count; ++s)
+        auto lap = [&] (std::size_t stage)
         {
-            (engine.*SornEngine::stages[s].run) (channelData, C, N);
             const auto after = std::chrono::steady_clock::now();
-            nanoseconds[s] += (double) std::chrono::duration_cast<std::chrono::nanoseconds> (after - before).count();
+            nanoseconds[stage] += (double) std::chrono::duration_cast<std::chrono::nanoseconds> (after - before).count();
             before = after;
-        }
+        };
+
+        engine.sideChainStage (channelData, C, N);
+        lap (0);
+        engine.gainCellStage (N);
+        lap (1);
+        engine.mixToneStage (C, N);
+        lap (2);
+        engine.oversampler.up (C, N);
+        lap (3);
+        engine.warmthStage (C, N);
+        lap (4);
+        engine.oversampler.down (C, N);
+        lap (5);
+        engine.outputStage (channelData, C, N);
+        lap (6);
+        engine.meterStage();
+        lap (7);
     }
 };
 
@@ -312,11 +323,10 @@ void BM_EngineStages (benchmark::State& state)
 {
     const int block = (int) state.range (0);
     SornEngine engine;
-    engine.params.warmth = (float) state.range (1) * 0.01f;
+    EngineParams params;
+    params.warmth = (float) state.range (1) * 0.01f;
+    engine.setParameters (params);
     engine.prepare (sampleRate, channels, block);
-    setSmootherTarget (engine.makeupGain, std::pow (10.0f, engine.params.makeupDb * 0.05f));
-    setSmootherTarget (engine.warmthAmount, engine.params.warmth);
-    setSmootherTarget (engine.mixAmount, engine.params.mix);
     state.SetLabel (vectorPathName (engine.getVectorPath()));
 
     juce::AudioBuffer<float> work (channels, block);
@@ -341,7 +351,7 @@ void BM_EngineStages (benchmark::State& state)
         wall += t;
     const double perSample = (double) state.iterations() * block * channels;
     for (std::size_t s = 0; s < EngineStageProbe::count; ++s)
-        state.counters[EngineStageProbe::name (s)] = wall > 0.0 ? cpu * nanoseconds[s] / wall / perSample : 0.0;
+        state.counters[EngineStageProbe::names[s]] = wall > 0.0 ? cpu * nanoseconds[s] / wall / perSample : 0.0;
     reportPerSample (state, block);
 }
 } // namespace

@@ -19,11 +19,11 @@ float levelDb (float level) noexcept
 
 void SornContent::refreshMeters()
 {
-    auto& engine = processor.engine;
+    auto& meters = processor.getMeters();
 
-    const float g = engine.grPeakDb.exchange (0.0f);
-    const float i = engine.inputPeak.load();
-    const float o = engine.outputPeak.load();
+    const float g = meters.takeGainReductionDb();
+    const float i = meters.getInputPeak();
+    const float o = meters.getOutputPeak();
 
     ballistics.tick (i, o, g);
 

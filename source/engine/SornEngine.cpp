@@ -1,10 +1,11 @@
 #include "SornEngine.h"
 
+#include "SmootherTarget.h"
+#include "common/Decibels.h"
+
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
-#include <utility>
 
 namespace
 {
@@ -15,7 +16,7 @@ constexpr double dcBlockerHz = 8.0;
 constexpr int oversamplingFactor = 4;
 constexpr int rowPadding = 32; // the widest kernel chunk
 
-float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
+float tiltDb (float tone) noexcept { return juce::jlimit (-5.0f, 5.0f, tone) * 1.2f; }
 
 template <typename Smoother>
 void fillRamp (Smoother& smoother, float* ramp, int n) noexcept
@@ -132,6 +133,20 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     warmthAmount.reset (rampLength);
 }
 
+void SornEngine::setParameters (const EngineParams& newParams) noexcept
+{
+    params = newParams;
+
+    // The powers are only taken again when their setting moved.
+    setSmootherTarget (makeupGain, makeupTarget (params.makeupDb, dbToGain));
+    setSmootherTarget (outputGain, outputTarget (params.outputDb, dbToGain));
+    setSmootherTarget (mixAmount, params.mix);
+    setSmootherTarget (warmthAmount, params.warmth);
+
+    toneHighGainMinusOne = toneHigh (params.tone, [] (float tone) { return std::pow (10.0f, tiltDb (tone) * 0.5f * 0.05f) - 1.0f; });
+    toneLowGainMinusOne = toneLow (params.tone, [] (float tone) { return std::pow (10.0f, -tiltDb (tone) * 0.5f * 0.05f) - 1.0f; });
+}
+
 void SornEngine::makeJobs() noexcept
 {
     sideChainJob = {};
@@ -233,14 +248,14 @@ void SornEngine::process (float* const* channelData, int channels, int samples) 
     if (C < 1 || N < 1 || rows.output == nullptr)
         return;
 
-    runStages (channelData, C, N, std::make_index_sequence<std::size (stages)>());
-}
-
-// Each stage is called by its constant address, so the compiler can inline it.
-template <std::size_t... stage>
-void SornEngine::runStages (float* const* channelData, int C, int N, std::index_sequence<stage...>) noexcept
-{
-    ((this->*stages[stage].run) (channelData, C, N), ...);
+    sideChainStage (channelData, C, N);
+    gainCellStage (N);
+    mixToneStage (C, N);
+    oversampler.up (C, N);
+    warmthStage (C, N);
+    oversampler.down (C, N);
+    outputStage (channelData, C, N);
+    meterStage();
 }
 
 // Input meter, high-pass, side chain and detector.
@@ -266,13 +281,14 @@ void SornEngine::sideChainStage (float* const* channelData, int C, int N) noexce
 
 // Static curve, envelopes and gain for the whole block; the side chain's
 // stage has brought the cell's settings up to date.
-void SornEngine::gainCellStage (float* const*, int, int N) noexcept
+void SornEngine::gainCellStage (int N) noexcept
 {
     gainCellJob.samples = N;
     kernels->gainCell (gainCellJob);
 }
 
-void SornEngine::mixToneStage (float* const*, int C, int N) noexcept
+// Make-up, dry/wet mix and tone tilt, into the oversampler's input.
+void SornEngine::mixToneStage (int C, int N) noexcept
 {
     fillHeldRamp (makeupGain, rows.makeup, N, rows.length, rows.makeupHeld);
     fillHeldRamp (mixAmount, rows.mix, N, rows.length, rows.mixHeld);
@@ -287,12 +303,7 @@ void SornEngine::mixToneStage (float* const*, int C, int N) noexcept
     kernels->tone (job);
 }
 
-void SornEngine::upStage (float* const*, int C, int N) noexcept
-{
-    oversampler.up (C, N);
-}
-
-void SornEngine::warmthStage (float* const*, int C, int N) noexcept
+void SornEngine::warmthStage (int C, int N) noexcept
 {
     const float k0 = warmthAmount.getCurrentValue();
     warmthAmount.skip (N);
@@ -308,11 +319,6 @@ void SornEngine::warmthStage (float* const*, int C, int N) noexcept
         job.offset = oversampler.getPosition();
     }
     kernels->warmth (warmthJobs.data(), count);
-}
-
-void SornEngine::downStage (float* const*, int C, int N) noexcept
-{
-    oversampler.down (C, N);
 }
 
 void SornEngine::outputStage (float* const* channelData, int C, int N) noexcept
@@ -346,17 +352,10 @@ void SornEngine::outputStage (float* const* channelData, int C, int N) noexcept
     }
 }
 
-void SornEngine::meterStage (float* const*, int, int) noexcept
+void SornEngine::meterStage() noexcept
 {
-    // One writer: plain stores, no locked exchange.
-    inputPeak.store (inputMax, std::memory_order_relaxed);
-    outputPeak.store (outputMax, std::memory_order_relaxed);
+    meters.publish (inputMax, outputMax, grMax);
     inputMax = 0.0f;
     outputMax = 0.0f;
-
-    float current = grPeakDb.load();
-    while (grMax > current && ! grPeakDb.compare_exchange_weak (current, grMax))
-    {
-    }
     grMax = 0.0f;
 }

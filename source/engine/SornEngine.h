@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EngineMeters.h"
 #include "EngineParams.h"
 #include "FilterSections.h"
 #include "GainCell.h"
@@ -9,10 +10,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <atomic>
-#include <cstddef>
+#include <limits>
 #include <optional>
-#include <utility>
 #include <vector>
 
 // The whole signal path: 80 Hz high-pass, optical gain cell with make-up,
@@ -25,54 +24,55 @@ public:
 
     SornEngine();
 
+    // Starts every ramp at the last record given, without gliding.
     void prepare (double newSampleRate, int channels, int blockSize);
+
+    // The one way in for settings: the record for the blocks to come. The
+    // engine forms its ramps' targets and the tone gains from it.
+    void setParameters (const EngineParams& newParams) noexcept;
+
     void process (float* const* channelData, int channels, int samples) noexcept;
 
+    const EngineParams& getParameters() const noexcept { return params; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return numChannels; }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
     float getLatencyInSamples() const noexcept;
+
+    // Published once per block for the editor.
+    EngineMeters& getMeters() noexcept { return meters; }
+
+    // What setParameters formed, for reading: the ramps and the tone bands' gains less one.
+    const MultiplicativeSmoother& getMakeupGain() const noexcept { return makeupGain; }
+    const MultiplicativeSmoother& getOutputGain() const noexcept { return outputGain; }
+    const LinearSmoother& getMixAmount() const noexcept { return mixAmount; }
+    const LinearSmoother& getWarmthAmount() const noexcept { return warmthAmount; }
+    float getToneLowGainMinusOne() const noexcept { return toneLowGainMinusOne; }
+    float getToneHighGainMinusOne() const noexcept { return toneHighGainMinusOne; }
 
     // The widest kernels the processor supports are used unless limited here
     // (tests and benchmarks compare the paths).
     void limitVectorPath (VectorPath widest) noexcept;
     VectorPath getVectorPath() const noexcept { return path; }
 
-    // Published for the editor: one writer (audio thread), one reader.
-    std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f }, grPeakDb { 0.0f };
-
-    EngineParams params;
-
 private:
-    double sampleRate = 48000.0;
-    int numChannels = 2;
-    int maxBlockSize = 512;
-    HalfBandOversampler oversampler;
-    std::array<SvfHighPass, 2> highPass;
-    std::array<SvfHighPass, 2> sideChainFilter;
-    SideChainLanes sideChainLanes {};
-    int sideChainLanesKey = -1;     // high-pass switch and channel count they were made for; -1 after a redesign
-    std::array<OnePoleLowPass, 2> toneFilter;
-    std::array<ToneLanes, 2> toneLanes {};
-    std::array<ToneCarry, 2> toneCarry;
-    std::array<OnePoleLowPass, 2> dcBlocker;
+    // The last setting and the value formed from it, formed again only when the setting moves.
+    struct Derived
+    {
+        float setting = std::numeric_limits<float>::quiet_NaN();
+        float value = 0.0f;
 
-public:
-    float toneLowGainMinusOne = 0.0f;
-    float toneHighGainMinusOne = 0.0f;
-
-private:
-    float detector = 0.0f;
-    std::array<float, 3> envelopeState {}; // fast, slow, peak
-
-public:
-    MultiplicativeSmoother makeupGain { 1.0f };
-    MultiplicativeSmoother outputGain { 1.0f };
-    LinearSmoother mixAmount { 0.0f };
-    LinearSmoother warmthAmount { 0.0f };
-
-private:
-    float inputMax = 0.0f, outputMax = 0.0f, grMax = 0.0f;
+        template <typename Derive>
+        float operator() (float newSetting, Derive&& derive) noexcept
+        {
+            if (newSetting != setting)
+            {
+                setting = newSetting;
+                value = derive (newSetting);
+            }
+            return value;
+        }
+    };
 
     // Per-block rows, each padded for the widest kernel.
     struct Rows
@@ -89,6 +89,32 @@ private:
         int length;                 // of each row but warmth
         float makeupHeld, mixHeld;  // the value filling the whole row while settled, else NaN
     };
+
+    EngineMeters meters;
+    EngineParams params;
+    Derived makeupTarget, outputTarget, toneHigh, toneLow;
+
+    double sampleRate = 48000.0;
+    int numChannels = 2;
+    int maxBlockSize = 512;
+    HalfBandOversampler oversampler;
+    std::array<SvfHighPass, 2> highPass;
+    std::array<SvfHighPass, 2> sideChainFilter;
+    SideChainLanes sideChainLanes {};
+    int sideChainLanesKey = -1;     // high-pass switch and channel count they were made for; -1 after a redesign
+    std::array<OnePoleLowPass, 2> toneFilter;
+    std::array<ToneLanes, 2> toneLanes {};
+    std::array<ToneCarry, 2> toneCarry;
+    std::array<OnePoleLowPass, 2> dcBlocker;
+    float toneLowGainMinusOne = 0.0f;
+    float toneHighGainMinusOne = 0.0f;
+    float detector = 0.0f;
+    std::array<float, 3> envelopeState {}; // fast, slow, peak
+    MultiplicativeSmoother makeupGain { 1.0f };
+    MultiplicativeSmoother outputGain { 1.0f };
+    LinearSmoother mixAmount { 0.0f };
+    LinearSmoother warmthAmount { 0.0f };
+    float inputMax = 0.0f, outputMax = 0.0f, grMax = 0.0f;
 
     std::vector<float> rowStorage;
     Rows rows {};
@@ -108,36 +134,19 @@ private:
 
     void choosePath() noexcept;
     const GainCell& gainCellFor (int character, float press) noexcept;
-    // The stages of process(), in order; EngineStageProbe (benchmarks) times them one by one.
-    using StageRun = void (SornEngine::*) (float* const* channelData, int C, int N) noexcept;
-    struct Stage
-    {
-        const char* name;
-        StageRun run;
-    };
-
-    void sideChainStage (float* const* channelData, int C, int N) noexcept;
-    void gainCellStage (float* const* channelData, int C, int N) noexcept;
-    void mixToneStage (float* const* channelData, int C, int N) noexcept;
-    void upStage (float* const* channelData, int C, int N) noexcept;
-    void warmthStage (float* const* channelData, int C, int N) noexcept;
-    void downStage (float* const* channelData, int C, int N) noexcept;
-    void outputStage (float* const* channelData, int C, int N) noexcept;
-    void meterStage (float* const* channelData, int C, int N) noexcept;
-
-    static constexpr Stage stages[] = {
-        { "side_chain", &SornEngine::sideChainStage }, { "gain_cell", &SornEngine::gainCellStage },
-        { "mix_tone", &SornEngine::mixToneStage },     { "up", &SornEngine::upStage },
-        { "warmth", &SornEngine::warmthStage },        { "down", &SornEngine::downStage },
-        { "output", &SornEngine::outputStage },        { "meters", &SornEngine::meterStage },
-    };
-
-    friend struct EngineStageProbe;
-
-    template <std::size_t... stage>
-    void runStages (float* const* channelData, int C, int N, std::index_sequence<stage...>) noexcept;
-
     void makeJobs() noexcept;
     void clearSignalState() noexcept;
     bool signalStateIsFinite() const noexcept;
+
+    // process() calls these in this order, with the oversampler's up() just
+    // before warmthStage and its down() just after. EngineStageProbe
+    // (benchmarks) calls the same steps one by one to time each.
+    void sideChainStage (float* const* channelData, int C, int N) noexcept;
+    void gainCellStage (int N) noexcept;
+    void mixToneStage (int C, int N) noexcept;
+    void warmthStage (int C, int N) noexcept;
+    void outputStage (float* const* channelData, int C, int N) noexcept;
+    void meterStage() noexcept;
+
+    friend struct EngineStageProbe;
 };

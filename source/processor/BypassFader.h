@@ -21,7 +21,6 @@ public:
     // Blends the processed section with the dry signal taken by pushDry.
     void mix (float* const* channelData, int channels, int samples) noexcept;
 
-    int getDelay() const noexcept { return delay; }
     int getFadeLength() const noexcept { return fadeLength; }
     float getDryAmount() const noexcept { return static_cast<float> (fadePosition) / static_cast<float> (fadeLength); }
 

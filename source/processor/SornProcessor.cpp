@@ -3,9 +3,9 @@
 #include "common/ProductInfo.h"
 #include "Parameters.h"
 #include "SubBlocks.h"
-#include "engine/SmootherTarget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -13,10 +13,6 @@ namespace
 {
 constexpr double defaultSampleRate = 48000.0;
 constexpr int defaultBlockSize = 512;
-
-float dbToGain (float db) noexcept { return std::pow (10.0f, db * 0.05f); }
-
-float tiltDb (float tone) noexcept { return juce::jlimit (-5.0f, 5.0f, tone) * 1.2f; }
 
 // Host automation can deliver NaN; the audio path then keeps the last finite value.
 void readFinite (const std::atomic<float>* source, float scale, float& destination) noexcept
@@ -63,7 +59,7 @@ void SornProcessor::updateLatency()
 
 void SornProcessor::readParameters() noexcept
 {
-    auto& p = engine.params;
+    auto& p = settings;
     readFinite (pressValue, 0.01f, p.press);
     readFinite (makeupValue, 1.0f, p.makeupDb);
     readFinite (warmthValue, 0.01f, p.warmth);
@@ -95,26 +91,12 @@ bool SornProcessor::settingsMoved() noexcept
     return moved;
 }
 
-void SornProcessor::applySettings() noexcept
-{
-    readParameters();
-    const auto& p = engine.params;
-
-    // The powers are only taken again when their setting moved.
-    setSmootherTarget (engine.makeupGain, makeupGain (p.makeupDb, dbToGain));
-    setSmootherTarget (engine.outputGain, outputGain (p.outputDb, dbToGain));
-    setSmootherTarget (engine.mixAmount, p.mix);
-    setSmootherTarget (engine.warmthAmount, p.warmth);
-
-    engine.toneHighGainMinusOne = toneHigh (p.tone, [] (float tone) { return std::pow (10.0f, tiltDb (tone) * 0.5f * 0.05f) - 1.0f; });
-    engine.toneLowGainMinusOne = toneLow (p.tone, [] (float tone) { return std::pow (10.0f, -tiltDb (tone) * 0.5f * 0.05f) - 1.0f; });
-}
-
 void SornProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     // Start at the current settings, not at whatever the last block saw.
     settingsStale = true;
     readParameters();
+    engine.setParameters (settings);
     engine.prepare (sampleRate, std::max (1, getTotalNumOutputChannels()), std::max (1, samplesPerBlock));
     updateLatency();
 }
@@ -133,7 +115,10 @@ void SornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         return;
 
     if (settingsMoved())
-        applySettings();
+    {
+        readParameters();
+        engine.setParameters (settings);
+    }
 
     float* const* channels = buffer.getArrayOfWritePointers();
 

@@ -8,8 +8,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <limits>
-
 class SornProcessor : public juce::AudioProcessor
 {
 public:
@@ -43,6 +41,9 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The engine's levels, for the editor.
+    EngineMeters& getMeters() noexcept { return engine.getMeters(); }
+
     juce::AudioProcessorValueTreeState parameters;
     PresetManager presetManager;
     SornEngine engine;
@@ -59,25 +60,8 @@ private:
 
     BypassFader bypass;
 
-    // The last setting and the value derived from it.
-    struct Derived
-    {
-        float setting = std::numeric_limits<float>::quiet_NaN();
-        float value = 0.0f;
-
-        template <typename Derive>
-        float operator() (float newSetting, Derive&& derive) noexcept
-        {
-            if (newSetting != setting)
-            {
-                setting = newSetting;
-                value = derive (newSetting);
-            }
-            return value;
-        }
-    };
-
-    Derived makeupGain, outputGain, toneHigh, toneLow;
+    // Each parameter's last finite value, as the engine is given it.
+    EngineParams settings;
 
     // The raw settings the engine was last given; while stale the next block applies them anyway.
     std::array<const std::atomic<float>*, 8> settingSources {};
@@ -86,7 +70,6 @@ private:
 
     void readParameters() noexcept;
     bool settingsMoved() noexcept;
-    void applySettings() noexcept;
     void updateLatency();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SornProcessor)

@@ -67,7 +67,7 @@ TEST_P (GainReductionScalePaint, LabelsSitWhereTheBarEndsAtTheirLevels)
 
     for (size_t i = 0; i < std::size (levelsDb); ++i)
     {
-        processor.engine.grPeakDb = levelsDb[i]; // rising levels take effect at once
+        processor.getMeters().publish (0.0f, 0.0f, levelsDb[i]); // rising levels take effect at once
         content.refreshMeters();
         const auto image = editortest::render (content);
 

@@ -22,9 +22,7 @@ protected:
 
     void tick (float input, float output, float reduction)
     {
-        processor.engine.inputPeak = input;
-        processor.engine.outputPeak = output;
-        processor.engine.grPeakDb = reduction;
+        processor.getMeters().publish (input, output, reduction);
         content.refreshMeters();
     }
 
@@ -88,7 +86,7 @@ TEST_F (Metering, InputViewShowsMinusInfinityFromMinus59Point5)
 TEST_F (Metering, GainReductionAttacksAtOnceAndReleasesSmoothly)
 {
     tick (0.0f, 0.0f, 15.0f);
-    EXPECT_EQ (processor.engine.grPeakDb.load(), 0.0f) << "the tick takes the peak";
+    EXPECT_EQ (processor.getMeters().getGainReductionDb(), 0.0f) << "the tick takes the peak";
     EXPECT_FLOAT_EQ (content.dial.valueDb, 15.0f);
     EXPECT_EQ (shownText(), minus + "15.0");
     EXPECT_NEAR (content.grMeter.getLevel(), 15.0f / 24.0f, 0.005f);

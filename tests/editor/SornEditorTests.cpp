@@ -133,10 +133,10 @@ TEST_F (Editor, ChevronsStepThroughThePresets)
 TEST_F (Editor, TickRunsTheMetersFromTheFrameTimer)
 {
     SornEditor editor (processor);
-    processor.engine.grPeakDb = 3.0f;
+    processor.getMeters().publish (0.0f, 0.0f, 3.0f);
     editor.timerCallback();
     EXPECT_FLOAT_EQ (editor.getContent().dial.valueDb, 3.0f);
-    EXPECT_EQ (processor.engine.grPeakDb.load(), 0.0f);
+    EXPECT_EQ (processor.getMeters().getGainReductionDb(), 0.0f);
 }
 
 TEST_F (Editor, ThemeToggleRecoloursEverythingAndStoresTheChoice)

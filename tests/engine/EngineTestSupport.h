@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/SmootherTarget.h"
 #include "engine/SornEngine.h"
 
 #include <algorithm>
@@ -16,17 +15,10 @@ using Signal = std::vector<std::vector<float>>;
 inline float fromDb (float db) { return std::pow (10.0f, db * 0.05f); }
 inline double toDb (double gain) { return 20.0 * std::log10 (gain); }
 
-// Writes the record, the smoother targets and the tone gains, as the audio callback does per block.
+// Hands the engine the record, as the audio callback does when the settings moved.
 inline void applyParams (SornEngine& engine, const EngineParams& p)
 {
-    engine.params = p;
-    setSmootherTarget (engine.makeupGain, fromDb (p.makeupDb));
-    setSmootherTarget (engine.outputGain, fromDb (p.outputDb));
-    setSmootherTarget (engine.mixAmount, p.mix);
-    setSmootherTarget (engine.warmthAmount, p.warmth);
-    const float tilt = std::clamp (p.tone, -5.0f, 5.0f) * 1.2f;
-    engine.toneHighGainMinusOne = std::pow (10.0f, tilt * 0.5f * 0.05f) - 1.0f;
-    engine.toneLowGainMinusOne = std::pow (10.0f, -tilt * 0.5f * 0.05f) - 1.0f;
+    engine.setParameters (p);
 }
 
 // Record in which nothing but the oversampler touches the signal.
@@ -46,9 +38,8 @@ inline EngineParams transparentParams()
 // An engine prepared with the given record in place, so it starts without ramps.
 inline void prepareWith (SornEngine& engine, const EngineParams& p, double rate, int channels, int block)
 {
-    engine.params = p;
+    engine.setParameters (p);
     engine.prepare (rate, channels, block);
-    applyParams (engine, p);
 }
 
 inline std::vector<float> sine (double hz, float amplitude, int length, double rate)

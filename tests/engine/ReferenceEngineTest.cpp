@@ -106,7 +106,7 @@ TEST_P (EngineAgainstReference, SameOutputOverAMixedSignal)
     EXPECT_GT (peak, 0.1);
     // Single against double precision: the slow envelopes' rounding over seconds stays below -60 dB.
     EXPECT_LT (worst, 1e-3 * peak) << sc.name << ": worst difference " << worst << " at peak " << peak;
-    EXPECT_NEAR (engine.grPeakDb.load(), grMax, 0.01f * grMax);
+    EXPECT_NEAR (engine.getMeters().getGainReductionDb(), grMax, 0.01f * grMax);
 }
 
 const Scenario scenarios[] = {

@@ -119,7 +119,6 @@ TEST (BypassFader, DelaysTheDrySignalByTheLatencyWhateverTheSectionSizes)
         BypassFader fader;
         fader.setBypassed (true);
         fader.prepare (rate, c.channels, std::max (c.section, 64), c.latency);
-        EXPECT_EQ (fader.getDelay(), c.latency);
 
         const auto in = noise (2000, 0.5f);
         const auto out = runFader (fader, in, c.section, c.channels);

@@ -208,7 +208,7 @@ TEST (SornProcessor, LongHostBlocksAreCutAtThePreparedSize)
 
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
-        EXPECT_FLOAT_EQ (processor.engine.inputPeak.load(), 1.0f - (float) c.lastStart / 2000.0f)
+        EXPECT_FLOAT_EQ (processor.getMeters().getInputPeak(), 1.0f - (float) c.lastStart / 2000.0f)
             << c.prepared << " / " << c.samples;
     }
 }
@@ -232,7 +232,7 @@ TEST (SornProcessor, ParameterValuesReachTheEngineOncePerBlock)
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
 
-    const auto& p = processor.engine.params;
+    const auto& p = processor.engine.getParameters();
     EXPECT_FLOAT_EQ (p.press, 0.72f);
     EXPECT_FLOAT_EQ (p.makeupDb, 12.0f);
     EXPECT_EQ (p.character, 2);
@@ -242,11 +242,11 @@ TEST (SornProcessor, ParameterValuesReachTheEngineOncePerBlock)
     EXPECT_FLOAT_EQ (p.outputDb, -6.0f);
     EXPECT_FALSE (p.hpfOn);
 
-    EXPECT_FLOAT_EQ (processor.engine.makeupGain.getTargetValue(), std::pow (10.0f, 0.6f));
-    EXPECT_FLOAT_EQ (processor.engine.outputGain.getTargetValue(), std::pow (10.0f, -0.3f));
-    EXPECT_FLOAT_EQ (processor.engine.mixAmount.getTargetValue(), 0.4f);
-    EXPECT_FLOAT_EQ (processor.engine.warmthAmount.getTargetValue(), 0.55f);
-    EXPECT_TRUE (processor.engine.outputGain.isSmoothing());
+    EXPECT_FLOAT_EQ (processor.engine.getMakeupGain().getTargetValue(), std::pow (10.0f, 0.6f));
+    EXPECT_FLOAT_EQ (processor.engine.getOutputGain().getTargetValue(), std::pow (10.0f, -0.3f));
+    EXPECT_FLOAT_EQ (processor.engine.getMixAmount().getTargetValue(), 0.4f);
+    EXPECT_FLOAT_EQ (processor.engine.getWarmthAmount().getTargetValue(), 0.55f);
+    EXPECT_TRUE (processor.engine.getOutputGain().isSmoothing());
 }
 
 TEST (SornProcessor, ToneGainsTiltByOnePointTwoDbPerStep)
@@ -259,13 +259,13 @@ TEST (SornProcessor, ToneGainsTiltByOnePointTwoDbPerStep)
         juce::AudioBuffer<float> buffer (2, 16);
         buffer.clear();
         processor.processBlock (buffer, midi);
-        EXPECT_NEAR (processor.engine.toneHighGainMinusOne, std::pow (10.0f, 0.03f * (float) t) - 1.0f, 1e-6f) << t;
-        EXPECT_NEAR (processor.engine.toneLowGainMinusOne, std::pow (10.0f, -0.03f * (float) t) - 1.0f, 1e-6f) << t;
+        EXPECT_NEAR (processor.engine.getToneHighGainMinusOne(), std::pow (10.0f, 0.03f * (float) t) - 1.0f, 1e-6f) << t;
+        EXPECT_NEAR (processor.engine.getToneLowGainMinusOne(), std::pow (10.0f, -0.03f * (float) t) - 1.0f, 1e-6f) << t;
     }
 
     // At 5 each band moves by 3 dB.
-    EXPECT_NEAR (20.0 * std::log10 (1.0 + processor.engine.toneHighGainMinusOne), 3.0, 1e-4);
-    EXPECT_NEAR (20.0 * std::log10 (1.0 + processor.engine.toneLowGainMinusOne), -3.0, 1e-4);
+    EXPECT_NEAR (20.0 * std::log10 (1.0 + processor.engine.getToneHighGainMinusOne()), 3.0, 1e-4);
+    EXPECT_NEAR (20.0 * std::log10 (1.0 + processor.engine.getToneLowGainMinusOne()), -3.0, 1e-4);
 }
 
 TEST (SornProcessor, DefaultWarmthDoesNotRestartItsRamp)
@@ -276,23 +276,23 @@ TEST (SornProcessor, DefaultWarmthDoesNotRestartItsRamp)
     buffer.clear();
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
-    EXPECT_FALSE (processor.engine.warmthAmount.isSmoothing());
-    EXPECT_FALSE (processor.engine.mixAmount.isSmoothing());
-    EXPECT_FALSE (processor.engine.makeupGain.isSmoothing());
-    EXPECT_FALSE (processor.engine.outputGain.isSmoothing());
+    EXPECT_FALSE (processor.engine.getWarmthAmount().isSmoothing());
+    EXPECT_FALSE (processor.engine.getMixAmount().isSmoothing());
+    EXPECT_FALSE (processor.engine.getMakeupGain().isSmoothing());
+    EXPECT_FALSE (processor.engine.getOutputGain().isSmoothing());
 
     // A ramp in progress is not restarted by the next block's identical settings.
     setPlain (processor, "warmth", 30.0f);
     setPlain (processor, "mix", 30.0f);
     processor.processBlock (buffer, midi);
-    const float afterFirst = processor.engine.mixAmount.getCurrentValue();
+    const float afterFirst = processor.engine.getMixAmount().getCurrentValue();
     for (int i = 0; i < 21; ++i)
         processor.processBlock (buffer, midi);
-    EXPECT_TRUE (processor.engine.mixAmount.isSmoothing()); // 22 x 64 < 1440
+    EXPECT_TRUE (processor.engine.getMixAmount().isSmoothing()); // 22 x 64 < 1440
     processor.processBlock (buffer, midi);
-    EXPECT_FALSE (processor.engine.mixAmount.isSmoothing());
+    EXPECT_FALSE (processor.engine.getMixAmount().isSmoothing());
     EXPECT_LT (afterFirst, 1.0f);
-    EXPECT_FLOAT_EQ (processor.engine.mixAmount.getCurrentValue(), 0.3f);
+    EXPECT_FLOAT_EQ (processor.engine.getMixAmount().getCurrentValue(), 0.3f);
 }
 
 TEST (SornProcessor, PrepareToPlayStartsAtTheCurrentSettings)
@@ -305,17 +305,17 @@ TEST (SornProcessor, PrepareToPlayStartsAtTheCurrentSettings)
     processor.prepareToPlay (44100.0, 256);
 
     auto& e = processor.engine;
-    EXPECT_FLOAT_EQ (e.makeupGain.getCurrentValue(), std::pow (10.0f, 0.6f));
-    EXPECT_FLOAT_EQ (e.outputGain.getCurrentValue(), std::pow (10.0f, -0.3f));
-    EXPECT_FLOAT_EQ (e.mixAmount.getCurrentValue(), 0.5f);
-    EXPECT_FLOAT_EQ (e.warmthAmount.getCurrentValue(), 0.8f);
+    EXPECT_FLOAT_EQ (e.getMakeupGain().getCurrentValue(), std::pow (10.0f, 0.6f));
+    EXPECT_FLOAT_EQ (e.getOutputGain().getCurrentValue(), std::pow (10.0f, -0.3f));
+    EXPECT_FLOAT_EQ (e.getMixAmount().getCurrentValue(), 0.5f);
+    EXPECT_FLOAT_EQ (e.getWarmthAmount().getCurrentValue(), 0.8f);
 
     juce::AudioBuffer<float> buffer (2, 32);
     buffer.clear();
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
-    EXPECT_FALSE (e.makeupGain.isSmoothing() || e.outputGain.isSmoothing() || e.mixAmount.isSmoothing()
-                  || e.warmthAmount.isSmoothing());
+    EXPECT_FALSE (e.getMakeupGain().isSmoothing() || e.getOutputGain().isSmoothing() || e.getMixAmount().isSmoothing()
+                  || e.getWarmthAmount().isSmoothing());
 }
 
 TEST (SornProcessor, BlockDivisionDoesNotChangeTheOutput)
@@ -390,8 +390,8 @@ TEST (SornProcessor, EmptyBlocksAreIgnored)
     juce::AudioBuffer<float> noChannels (0, 256);
     processor.processBlock (noChannels, midi);
 
-    EXPECT_EQ (processor.engine.inputPeak.load(), 0.0f);
-    EXPECT_EQ (processor.engine.outputPeak.load(), 0.0f);
+    EXPECT_EQ (processor.getMeters().getInputPeak(), 0.0f);
+    EXPECT_EQ (processor.getMeters().getOutputPeak(), 0.0f);
 }
 
 // Blocks whose settings did not move skip the derived values; every move,
@@ -408,26 +408,26 @@ TEST (SornProcessor, SettingsReachTheEngineWhenTheyMoveAndAfterEveryPrepare)
     };
     auto toneHighFor = [] (float tone) { return std::pow (10.0f, 0.03f * tone) - 1.0f; };
 
-    // Set before prepare: prepare takes the smoothers there, the first block the tone.
+    // Set before prepare: prepare takes every derived value there.
     setPlain (processor, "tone", 4.0f);
     processor.prepareToPlay (48000.0, 128);
     run();
-    EXPECT_NEAR (processor.engine.toneHighGainMinusOne, toneHighFor (4.0f), 1e-6f);
+    EXPECT_NEAR (processor.engine.getToneHighGainMinusOne(), toneHighFor (4.0f), 1e-6f);
 
     // There and back again, one block each, with steady blocks between.
     for (float mix : { 20.0f, 20.0f, 70.0f, 70.0f, 20.0f })
     {
         setPlain (processor, "mix", mix);
         run();
-        EXPECT_FLOAT_EQ (processor.engine.mixAmount.getTargetValue(), mix * 0.01f) << mix;
+        EXPECT_FLOAT_EQ (processor.engine.getMixAmount().getTargetValue(), mix * 0.01f) << mix;
     }
 
     // A prepare at another rate with nothing moved still leaves every value in place.
     processor.prepareToPlay (44100.0, 256);
     run();
-    EXPECT_NEAR (processor.engine.toneHighGainMinusOne, toneHighFor (4.0f), 1e-6f);
-    EXPECT_FLOAT_EQ (processor.engine.mixAmount.getTargetValue(), 0.2f);
-    EXPECT_FALSE (processor.engine.mixAmount.isSmoothing());
+    EXPECT_NEAR (processor.engine.getToneHighGainMinusOne(), toneHighFor (4.0f), 1e-6f);
+    EXPECT_FLOAT_EQ (processor.engine.getMixAmount().getTargetValue(), 0.2f);
+    EXPECT_FALSE (processor.engine.getMixAmount().isSmoothing());
 
     // A raw value that comes back to the one applied, through a non-finite one.
     auto* tone = processor.parameters.getParameter ("tone");
@@ -437,7 +437,7 @@ TEST (SornProcessor, SettingsReachTheEngineWhenTheyMoveAndAfterEveryPrepare)
     tone->setValue (raw);
     setPlain (processor, "tone", -3.0f);
     run();
-    EXPECT_NEAR (processor.engine.toneHighGainMinusOne, toneHighFor (-3.0f), 1e-6f);
+    EXPECT_NEAR (processor.engine.getToneHighGainMinusOne(), toneHighFor (-3.0f), 1e-6f);
 }
 
 TEST (SornProcessor, NonFiniteAutomationKeepsTheLastFiniteValue)
@@ -451,7 +451,7 @@ TEST (SornProcessor, NonFiniteAutomationKeepsTheLastFiniteValue)
     juce::MidiBuffer midi;
     auto buffer = testSignal (2, 256);
     processor.processBlock (buffer, midi);
-    const EngineParams before = processor.engine.params;
+    const EngineParams before = processor.engine.getParameters();
 
     for (const char* id : { "press", "makeup", "character", "warmth", "tone", "mix", "output", "hpf" })
         processor.parameters.getParameter (id)->setValue (std::numeric_limits<float>::quiet_NaN());
@@ -463,7 +463,7 @@ TEST (SornProcessor, NonFiniteAutomationKeepsTheLastFiniteValue)
         ASSERT_TRUE (allFinite (buffer));
     }
 
-    const auto& p = processor.engine.params;
+    const auto& p = processor.engine.getParameters();
     EXPECT_EQ (p.press, before.press);
     EXPECT_EQ (p.makeupDb, before.makeupDb);
     EXPECT_EQ (p.character, before.character);
@@ -472,9 +472,9 @@ TEST (SornProcessor, NonFiniteAutomationKeepsTheLastFiniteValue)
     EXPECT_EQ (p.mix, before.mix);
     EXPECT_EQ (p.outputDb, before.outputDb);
     EXPECT_EQ (p.hpfOn, before.hpfOn);
-    EXPECT_TRUE (std::isfinite (processor.engine.makeupGain.getCurrentValue()));
-    EXPECT_TRUE (std::isfinite (processor.engine.toneHighGainMinusOne));
-    EXPECT_TRUE (std::isfinite (processor.engine.outputPeak.load()));
+    EXPECT_TRUE (std::isfinite (processor.engine.getMakeupGain().getCurrentValue()));
+    EXPECT_TRUE (std::isfinite (processor.engine.getToneHighGainMinusOne()));
+    EXPECT_TRUE (std::isfinite (processor.getMeters().getOutputPeak()));
 
     // Infinities end up at a range end: finite values the audio path can use.
     for (float bad : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
@@ -499,15 +499,15 @@ TEST (SornProcessor, NonFiniteHostSamplesDoNotPoisonTheOutput)
     bad.setSample (0, 17, std::numeric_limits<float>::quiet_NaN());
     bad.setSample (1, 90, std::numeric_limits<float>::infinity());
     processor.processBlock (bad, midi);
-    EXPECT_TRUE (std::isfinite (processor.engine.inputPeak.load()));
-    EXPECT_TRUE (std::isfinite (processor.engine.grPeakDb.load()));
+    EXPECT_TRUE (std::isfinite (processor.getMeters().getInputPeak()));
+    EXPECT_TRUE (std::isfinite (processor.getMeters().getGainReductionDb()));
 
     for (int i = 0; i < 4; ++i)
     {
         auto buffer = testSignal (2, 256);
         processor.processBlock (buffer, midi);
         EXPECT_TRUE (allFinite (buffer));
-        EXPECT_TRUE (std::isfinite (processor.engine.outputPeak.load()));
+        EXPECT_TRUE (std::isfinite (processor.getMeters().getOutputPeak()));
     }
 }
 

@@ -118,8 +118,8 @@ TEST_F (ConcurrencyStress, MessageThreadWorkWhileTheAudioThreadRuns)
         }
 
         // The editor's meter timer.
-        meterSum += processor.engine.inputPeak.load() + processor.engine.outputPeak.load()
-                  + processor.engine.grPeakDb.exchange (0.0f);
+        meterSum += processor.getMeters().getInputPeak() + processor.getMeters().getOutputPeak()
+                  + processor.getMeters().takeGainReductionDb();
     }
 
     // Enough blocks ran to overlap with every kind of action.

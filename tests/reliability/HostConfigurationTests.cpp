@@ -174,7 +174,7 @@ TEST_P (HostSweep, StaysFiniteBoundedAndFreeOfDenormals)
                     badId = {};
             }
 
-            const EngineParams before = processor.engine.params;
+            const EngineParams before = processor.engine.getParameters();
 
             // Any block may be preceded by a new prepareToPlay, with any block size.
             if (block % 7 == 5)
@@ -191,10 +191,10 @@ TEST_P (HostSweep, StaysFiniteBoundedAndFreeOfDenormals)
             if (badId.isNotEmpty())
             {
                 ++nonFiniteSent;
-                nonFiniteKept += engineValue (processor.engine.params, badId) == engineValue (before, badId) ? 1 : 0;
+                nonFiniteKept += engineValue (processor.engine.getParameters(), badId) == engineValue (before, badId) ? 1 : 0;
             }
 
-            const auto& p = processor.engine.params;
+            const auto& p = processor.engine.getParameters();
             ASSERT_TRUE (std::isfinite (p.press) && std::isfinite (p.makeupDb) && std::isfinite (p.warmth)
                          && std::isfinite (p.tone) && std::isfinite (p.mix) && std::isfinite (p.outputDb));
         }
@@ -210,15 +210,15 @@ TEST_P (HostSweep, StaysFiniteBoundedAndFreeOfDenormals)
             processOne (processor, buffer, outcome);
         }
 
-        const float lastPeak = processor.engine.outputPeak.load();
+        const float lastPeak = processor.getMeters().getOutputPeak();
 
         EXPECT_EQ (outcome.nonFinite, 0);
         EXPECT_EQ (outcome.outOfBound, 0);
         EXPECT_EQ (outcome.denormals, 0);
         EXPECT_EQ (outcome.modeChanges, 0) << "the host's floating-point mode must come back unchanged";
         EXPECT_FALSE (isDenormal (lastPeak));
-        EXPECT_TRUE (std::isfinite (processor.engine.inputPeak.load()));
-        EXPECT_TRUE (std::isfinite (processor.engine.grPeakDb.load()));
+        EXPECT_TRUE (std::isfinite (processor.getMeters().getInputPeak()));
+        EXPECT_TRUE (std::isfinite (processor.getMeters().getGainReductionDb()));
         EXPECT_EQ (nonFiniteKept, nonFiniteSent) << "NaN automation reached the audio path";
         EXPECT_GT (nonFiniteSent, 0);
         EXPECT_GT (reprepared, 0);
@@ -244,7 +244,9 @@ TEST (HostSweepCheck, WithoutFlushingTheDecayShowsDenormals)
     _mm_setcsr (savedCsr & ~0x8040u);
 
     SornEngine engine;
-    engine.params.hpfOn = true;
+    EngineParams highPassOn;
+    highPassOn.hpfOn = true;
+    engine.setParameters (highPassOn);
     engine.prepare (48000.0, 1, 512);
     std::vector<float> block (512);
     int denormals = 0;

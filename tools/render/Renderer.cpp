@@ -76,7 +76,7 @@ Outcome renderFile (juce::AudioFormatReader& reader, const juce::String& inputNa
         processor.processBlock (buffer, midi);
 
         if (trace != nullptr)
-            trace->addGainReduction (blockPosition, blockSize, processor.engine.grPeakDb.exchange (0.0f));
+            trace->addGainReduction (blockPosition, blockSize, processor.getMeters().takeGainReductionDb());
 
         const int skipped = static_cast<int> (std::min<juce::int64> (toSkip, blockSize));
         toSkip -= skipped;

@@ -16,7 +16,7 @@ juce::Image renderEditor (SornProcessor& processor, int width, bool light)
     SornEditor editor (processor);
     editor.setSize (width, zem::heightForWidth (width));
 
-    processor.engine.grPeakDb = 6.0f;
+    processor.getMeters().publish (0.0f, 0.0f, 6.0f);
     editor.getContent().refreshMeters();
 
     return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);

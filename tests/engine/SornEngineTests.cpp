@@ -22,12 +22,12 @@ float grPeakFrom (SornEngine& engine, Signal& signal, int from, int blockLength 
     for (int start = 0; start < length; start += blockLength)
     {
         if (start == from)
-            engine.grPeakDb.exchange (0.0f);
+            engine.getMeters().takeGainReductionDb();
         float* ptrs[2] = { signal[0].data() + start, channels > 1 ? signal[1].data() + start : nullptr };
         engine.process (ptrs, channels, std::min (blockLength, length - start));
     }
 
-    return engine.grPeakDb.exchange (0.0f);
+    return engine.getMeters().takeGainReductionDb();
 }
 
 Signal steadyDc (float value, int length, int channels = 2)
@@ -40,19 +40,20 @@ TEST (SornEngine, StartsAtTheDefaults)
 {
     SornEngine engine;
     EXPECT_EQ (engine.getSampleRate(), 48000.0);
-    EXPECT_FLOAT_EQ (engine.params.press, 0.45f);
-    EXPECT_FLOAT_EQ (engine.params.makeupDb, 6.0f);
-    EXPECT_EQ (engine.params.character, 0);
-    EXPECT_FLOAT_EQ (engine.params.warmth, 0.3f);
-    EXPECT_FLOAT_EQ (engine.params.mix, 1.0f);
-    EXPECT_TRUE (engine.params.hpfOn);
-    EXPECT_EQ (engine.makeupGain.getCurrentValue(), 1.0f);
-    EXPECT_EQ (engine.outputGain.getCurrentValue(), 1.0f);
-    EXPECT_EQ (engine.mixAmount.getCurrentValue(), 0.0f);
-    EXPECT_EQ (engine.warmthAmount.getCurrentValue(), 0.0f);
-    EXPECT_EQ (engine.inputPeak.load(), 0.0f);
-    EXPECT_EQ (engine.outputPeak.load(), 0.0f);
-    EXPECT_EQ (engine.grPeakDb.load(), 0.0f);
+    const auto& p = engine.getParameters();
+    EXPECT_FLOAT_EQ (p.press, 0.45f);
+    EXPECT_FLOAT_EQ (p.makeupDb, 6.0f);
+    EXPECT_EQ (p.character, 0);
+    EXPECT_FLOAT_EQ (p.warmth, 0.3f);
+    EXPECT_FLOAT_EQ (p.mix, 1.0f);
+    EXPECT_TRUE (p.hpfOn);
+    EXPECT_EQ (engine.getMakeupGain().getCurrentValue(), 1.0f);
+    EXPECT_EQ (engine.getOutputGain().getCurrentValue(), 1.0f);
+    EXPECT_EQ (engine.getMixAmount().getCurrentValue(), 0.0f);
+    EXPECT_EQ (engine.getWarmthAmount().getCurrentValue(), 0.0f);
+    EXPECT_EQ (engine.getMeters().getInputPeak(), 0.0f);
+    EXPECT_EQ (engine.getMeters().getOutputPeak(), 0.0f);
+    EXPECT_EQ (engine.getMeters().getGainReductionDb(), 0.0f);
 }
 
 TEST (SornEngine, PrepareCorrectsChannelsAndBlockSize)
@@ -105,25 +106,63 @@ TEST (SornEngine, LatencyIsThirtyEightSamplesAtEveryRate)
 TEST (SornEngine, PrepareStartsSmoothersAtTheRecordWithoutARamp)
 {
     SornEngine engine;
-    engine.params.makeupDb = 12.0f;
-    engine.params.outputDb = -6.0f;
-    engine.params.mix = 0.5f;
-    engine.params.warmth = 0.7f;
+    EngineParams p;
+    p.makeupDb = 12.0f;
+    p.outputDb = -6.0f;
+    p.mix = 0.5f;
+    p.warmth = 0.7f;
+    engine.setParameters (p);
     engine.prepare (44100.0, 2, 256);
 
-    EXPECT_FLOAT_EQ (engine.makeupGain.getCurrentValue(), std::pow (10.0f, 0.6f));
-    EXPECT_FLOAT_EQ (engine.outputGain.getCurrentValue(), std::pow (10.0f, -0.3f));
-    EXPECT_FLOAT_EQ (engine.mixAmount.getCurrentValue(), 0.5f);
-    EXPECT_FLOAT_EQ (engine.warmthAmount.getCurrentValue(), 0.7f);
-    EXPECT_FALSE (engine.makeupGain.isSmoothing() || engine.outputGain.isSmoothing()
-                  || engine.mixAmount.isSmoothing() || engine.warmthAmount.isSmoothing());
+    EXPECT_FLOAT_EQ (engine.getMakeupGain().getCurrentValue(), std::pow (10.0f, 0.6f));
+    EXPECT_FLOAT_EQ (engine.getOutputGain().getCurrentValue(), std::pow (10.0f, -0.3f));
+    EXPECT_FLOAT_EQ (engine.getMixAmount().getCurrentValue(), 0.5f);
+    EXPECT_FLOAT_EQ (engine.getWarmthAmount().getCurrentValue(), 0.7f);
+    EXPECT_FALSE (engine.getMakeupGain().isSmoothing() || engine.getOutputGain().isSmoothing()
+                  || engine.getMixAmount().isSmoothing() || engine.getWarmthAmount().isSmoothing());
 
     // 30 ms ramps: floor(44100 x 0.03) = 1323 steps.
-    engine.mixAmount.setTargetValue (1.0f);
-    engine.mixAmount.skip (1322);
-    EXPECT_TRUE (engine.mixAmount.isSmoothing());
-    engine.mixAmount.skip (1);
-    EXPECT_FALSE (engine.mixAmount.isSmoothing());
+    p.mix = 1.0f;
+    engine.setParameters (p);
+    Signal most = steadyDc (0.1f, 1322);
+    run (engine, most, 256);
+    EXPECT_TRUE (engine.getMixAmount().isSmoothing());
+    Signal last = steadyDc (0.1f, 1);
+    run (engine, last, 256);
+    EXPECT_FALSE (engine.getMixAmount().isSmoothing());
+}
+
+// The record is the engine's one way in: it forms the ramps' targets and the
+// tone bands' gains itself.
+TEST (SornEngine, SetParametersFormsTheTargetsAndToneGains)
+{
+    struct Case { float makeupDb, outputDb, mix, warmth, tone, highDb, lowDb; };
+    const Case cases[] = {
+        { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f },
+        { 12.0f, -6.0f, 0.4f, 0.55f, 5.0f, 3.0f, -3.0f },   // 1.2 dB of tilt per step, split between the bands
+        { -3.5f, 6.0f, 0.0f, 1.0f, -2.5f, -1.5f, 1.5f },
+        { 6.0f, 0.0f, 0.3f, 0.3f, 9.0f, 3.0f, -3.0f },      // the tilt stops at 5 steps
+    };
+
+    for (const auto& c : cases)
+    {
+        SornEngine engine;
+        engine.prepare (48000.0, 2, 256);
+        EngineParams p;
+        p.makeupDb = c.makeupDb;
+        p.outputDb = c.outputDb;
+        p.mix = c.mix;
+        p.warmth = c.warmth;
+        p.tone = c.tone;
+        engine.setParameters (p);
+
+        EXPECT_FLOAT_EQ (engine.getMakeupGain().getTargetValue(), std::pow (10.0f, c.makeupDb / 20.0f)) << c.makeupDb;
+        EXPECT_FLOAT_EQ (engine.getOutputGain().getTargetValue(), std::pow (10.0f, c.outputDb / 20.0f)) << c.outputDb;
+        EXPECT_FLOAT_EQ (engine.getMixAmount().getTargetValue(), c.mix);
+        EXPECT_FLOAT_EQ (engine.getWarmthAmount().getTargetValue(), c.warmth);
+        EXPECT_NEAR (20.0 * std::log10 (1.0 + engine.getToneHighGainMinusOne()), c.highDb, 1e-4) << c.tone;
+        EXPECT_NEAR (20.0 * std::log10 (1.0 + engine.getToneLowGainMinusOne()), c.lowDb, 1e-4) << c.tone;
+    }
 }
 
 TEST (SornEngine, WarmthZeroLeavesOnlyTheOversampler)
@@ -198,7 +237,7 @@ TEST (SornEngine, OutputGainFollowsAGeometricRampOfThirtyMilliseconds)
 
     auto p = transparentParams();
     p.outputDb = 12.0f;
-    applyParams (engine, p);
+    engine.setParameters (p);
     Signal s = steadyDc (0.25f, 2048);
     run (engine, s, 512);
 
@@ -225,7 +264,7 @@ TEST (SornEngine, MixFollowsAStraightRampOfThirtyMilliseconds)
     const float dry = warmUp[0].back();
 
     p.mix = 1.0f;
-    applyParams (engine, p);
+    engine.setParameters (p);
     Signal s = steadyDc (0.25f, 2048);
     run (engine, s, 512);
 
@@ -310,12 +349,12 @@ TEST (SornEngine, SmoothReleasesInTwoStagesAfterSustainedCompression)
 
     std::vector<float> gr;
     Signal block { std::vector<float> (48, 0.0f) };
-    engine.grPeakDb.exchange (0.0f);
+    engine.getMeters().takeGainReductionDb();
     for (int i = 0; i < 2000; ++i)
     {
         std::fill (block[0].begin(), block[0].end(), 0.0f);
         run (engine, block, 48);
-        gr.push_back (engine.grPeakDb.exchange (0.0f));
+        gr.push_back (engine.getMeters().takeGainReductionDb());
     }
 
     // 1 ms per entry. Fast stage: within 100 ms more than half of the reduction is gone...
@@ -386,10 +425,10 @@ TEST (SornEngine, MetersPublishBlockMaximaAndTheReductionPeak)
     Signal s (2, std::vector<float> (256, 0.0f));
     s[1][10] = -1.5f;
     run (engine, s, 256);
-    EXPECT_FLOAT_EQ (engine.inputPeak.load(), 1.5f);
-    EXPECT_FLOAT_EQ (engine.outputPeak.load(), std::max (peakOf (s[0], 0, 256), peakOf (s[1], 0, 256)));
+    EXPECT_FLOAT_EQ (engine.getMeters().getInputPeak(), 1.5f);
+    EXPECT_FLOAT_EQ (engine.getMeters().getOutputPeak(), std::max (peakOf (s[0], 0, 256), peakOf (s[1], 0, 256)));
 
-    const float firstPeak = engine.grPeakDb.load();
+    const float firstPeak = engine.getMeters().getGainReductionDb();
     EXPECT_GT (firstPeak, 1.0f);
 
     // Without a reader the peak holds across blocks; a quieter block does not lower it.
@@ -397,20 +436,20 @@ TEST (SornEngine, MetersPublishBlockMaximaAndTheReductionPeak)
     {
         Signal quiet (2, sine (1000.0, 0.05f, 256, rate));
         run (engine, quiet, 256);
-        EXPECT_GE (engine.grPeakDb.load(), firstPeak);
+        EXPECT_GE (engine.getMeters().getGainReductionDb(), firstPeak);
     }
-    EXPECT_FLOAT_EQ (engine.inputPeak.load(), 0.05f);
+    EXPECT_FLOAT_EQ (engine.getMeters().getInputPeak(), 0.05f);
 
     // A reader taking it twice gets the peak, then 0.
-    EXPECT_GE (engine.grPeakDb.exchange (0.0f), firstPeak);
-    EXPECT_EQ (engine.grPeakDb.exchange (0.0f), 0.0f);
+    EXPECT_GE (engine.getMeters().takeGainReductionDb(), firstPeak);
+    EXPECT_EQ (engine.getMeters().takeGainReductionDb(), 0.0f);
 
     // The next block folds in only its own (releasing) reduction.
     Signal silence (2, std::vector<float> (256, 0.0f));
     run (engine, silence, 256);
-    EXPECT_EQ (engine.inputPeak.load(), 0.0f);
-    EXPECT_GE (engine.grPeakDb.load(), 0.0f);
-    EXPECT_LT (engine.grPeakDb.load(), firstPeak);
+    EXPECT_EQ (engine.getMeters().getInputPeak(), 0.0f);
+    EXPECT_GE (engine.getMeters().getGainReductionDb(), 0.0f);
+    EXPECT_LT (engine.getMeters().getGainReductionDb(), firstPeak);
 
     // Silence long enough for every tail gives an output peak of 0.
     for (int i = 0; i < 400; ++i)
@@ -418,14 +457,14 @@ TEST (SornEngine, MetersPublishBlockMaximaAndTheReductionPeak)
         Signal more (2, std::vector<float> (256, 0.0f));
         run (engine, more, 256);
     }
-    EXPECT_EQ (engine.outputPeak.load(), 0.0f);
+    EXPECT_EQ (engine.getMeters().getOutputPeak(), 0.0f);
 
     // Preparing leaves the published values alone.
-    engine.grPeakDb.store (3.0f);
-    engine.inputPeak.store (0.7f);
+    engine.getMeters().takeGainReductionDb();
+    engine.getMeters().publish (0.7f, 0.0f, 3.0f);
     engine.prepare (44100.0, 2, 128);
-    EXPECT_EQ (engine.grPeakDb.load(), 3.0f);
-    EXPECT_EQ (engine.inputPeak.load(), 0.7f);
+    EXPECT_EQ (engine.getMeters().getGainReductionDb(), 3.0f);
+    EXPECT_EQ (engine.getMeters().getInputPeak(), 0.7f);
 }
 
 TEST (SornEngine, NonFiniteInputDoesNotPoisonTheEngine)
@@ -451,9 +490,9 @@ TEST (SornEngine, NonFiniteInputDoesNotPoisonTheEngine)
 
         // Bad samples count as silence: everything else is processed as usual.
         EXPECT_EQ (a, b) << value;
-        EXPECT_TRUE (std::isfinite (poisoned.inputPeak.load()));
-        EXPECT_TRUE (std::isfinite (poisoned.outputPeak.load()));
-        EXPECT_TRUE (std::isfinite (poisoned.grPeakDb.load()));
+        EXPECT_TRUE (std::isfinite (poisoned.getMeters().getInputPeak()));
+        EXPECT_TRUE (std::isfinite (poisoned.getMeters().getOutputPeak()));
+        EXPECT_TRUE (std::isfinite (poisoned.getMeters().getGainReductionDb()));
     }
 }
 
@@ -481,7 +520,7 @@ TEST (SornEngine, OverflowingInputIsDroppedAndTheEngineRecovers)
         {
             EXPECT_GT (peakOf (next[0], 24000, 48000), 0.05f);
         }
-        EXPECT_TRUE (std::isfinite (engine.outputPeak.load()));
-        EXPECT_TRUE (std::isfinite (engine.grPeakDb.load()));
+        EXPECT_TRUE (std::isfinite (engine.getMeters().getOutputPeak()));
+        EXPECT_TRUE (std::isfinite (engine.getMeters().getGainReductionDb()));
     }
 }
