@@ -1,7 +1,8 @@
 // ZEM-SORN's LV2 plug-in side by side with the compressors Debian packages,
 // each loaded through lilv and run on the same stereo signal in the same
-// blocks. The figure to compare is per_sample_and_channel (CPU time of the
-// run() calls); reduction_dB shows that each one really compressed.
+// blocks. The figure to compare is ns_per_sample_ch (CPU time of the run()
+// calls); reduction_dB shows that each one really compressed, and frames how
+// many went through run() in all, for counting instructions under callgrind.
 
 #include "BlockSizeRounds.h"
 #include "Lv2Host.h"
@@ -61,7 +62,7 @@ const Lv2World& installed()
 
 // Runs the signal twice and returns how much quieter it came out the second
 // time, in dB: the first pass lets each one's envelopes and smoothers settle.
-double settle (Lv2Instance& instance, int block, float* const* out)
+double settle (Lv2Instance& instance, int block, float* const* out, double& frames)
 {
     double in = 0.0, outSum = 0.0;
     for (int pass = 0; pass < 2; ++pass)
@@ -69,6 +70,7 @@ double settle (Lv2Instance& instance, int block, float* const* out)
         {
             const float* section[channels] = { source().getReadPointer (0, at), source().getReadPointer (1, at) };
             instance.run (section, out, block);
+            frames += block;
             for (int c = 0; c < channels && pass == 1; ++c)
                 for (int i = 0; i < block; ++i)
                 {
@@ -103,7 +105,8 @@ void BM_Lv2SideBySide (benchmark::State& state, const Compressor* compressor)
     juce::ScopedNoDenormals noDenormals;
     juce::AudioBuffer<float> output (channels, block);
     float* const* out = output.getArrayOfWritePointers();
-    const double reduction = settle (instance, block, out);
+    double frames = 0.0;
+    const double reduction = settle (instance, block, out, frames);
 
     int position = 0;
     for (auto _ : state)
@@ -117,9 +120,10 @@ void BM_Lv2SideBySide (benchmark::State& state, const Compressor* compressor)
     }
 
     state.SetLabel (compressor->name);
-    state.counters["per_sample_and_channel"] = benchmark::Counter ((double) block * channels,
-                                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample_ch"] = benchmark::Counter ((double) block * channels,
+                                                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["reduction_dB"] = reduction;
+    state.counters["frames"] = frames + (double) state.iterations() * block;
 }
 
 const bool registered = []

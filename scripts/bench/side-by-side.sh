@@ -3,15 +3,25 @@
 # (LSP, Zam, Calf, x42, SWH), all run through lilv on the same signal in
 # blocks of 64 and 512. Installs the missing ones with apt-get when it can;
 # those it cannot are skipped with a line saying so.
+#
 # Usage: scripts/bench/side-by-side.sh [repetitions] [extra benchmark flags]
-#        (ZEM_BUILD_DIR picks the build folder; run it under nice on a shared machine)
+#          CPU time per sample and channel, the median of the repetitions (default 5)
+#        scripts/bench/side-by-side.sh --instructions
+#          instructions per sample and channel under callgrind, which noise does not move
+# ZEM_BUILD_DIR picks the build folder; run it under nice on a shared machine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${ZEM_BUILD_DIR:-$root/build}"
+instructions=false
+if [ "${1:-}" = "--instructions" ]; then
+    instructions=true
+    shift
+fi
 repetitions="${1:-5}"
 shift || true
 
 packages="lsp-plugins-lv2 zam-plugins calf-plugins x42-plugins swh-lv2"
+$instructions && packages="$packages valgrind"
 missing=""
 for p in $packages; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
@@ -19,7 +29,7 @@ done
 if [ -n "$missing" ]; then
     if [ "$(id -u)" = 0 ]; then apt=(apt-get); elif sudo -n true 2>/dev/null; then apt=(sudo -n apt-get); else apt=(); fi
     if [ ${#apt[@]} -eq 0 ] || ! { "${apt[@]}" update -qq && DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y -qq --no-install-recommends $missing >/dev/null; }; then
-        echo "skipped: could not install$missing (apt-get install$missing); their compressors are left out"
+        echo "skipped: could not install$missing (apt-get install$missing); what needs them is left out"
     fi
 fi
 
@@ -27,41 +37,77 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${ZEM_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 fi
 cmake --build "$build" --parallel "$(nproc)" --target zem_benchmarks >/dev/null
+bench="$build/benchmarks/zem_benchmarks"
 
-json="$(mktemp)"
-trap 'rm -f "$json"' EXIT
-# Repetitions in random order, so every plug-in meets the machine's drift alike.
-run() {
-    "$build/benchmarks/zem_benchmarks" --benchmark_filter='^BM_Lv2SideBySide/' \
-        --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
-        --benchmark_report_aggregates_only=true --benchmark_out="$json" --benchmark_out_format=json "$@"
-}
-if ! command -v python3 >/dev/null; then
-    run "$@"
-    exit 0
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+if $instructions; then
+    command -v valgrind >/dev/null || { echo "skipped: valgrind is not installed (apt-get install valgrind)"; exit 0; }
+    command -v python3 >/dev/null || { echo "skipped: counting instructions needs python3"; exit 0; }
+    # One short run of each under callgrind, counting only what the host's
+    # run() calls cost; the benchmark reports how many frames went through it.
+    for name in $("$bench" --benchmark_list_tests --benchmark_filter='^BM_Lv2SideBySide/'); do
+        file="$work/$(echo "$name" | tr '/' '_')"
+        valgrind --tool=callgrind --callgrind-out-file="$file.cg" --toggle-collect='Lv2Instance::run(*' \
+            "$bench" --benchmark_filter="^$name\$" --benchmark_min_time=1e-9 \
+            --benchmark_format=json >"$file.json" 2>/dev/null || true
+        callgrind_annotate "$file.cg" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }' >"$file.ir" || true
+    done
+else
+    # Repetitions in random order, so every plug-in meets the machine's drift alike.
+    run() {
+        "$bench" --benchmark_filter='^BM_Lv2SideBySide/' \
+            --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+            --benchmark_report_aggregates_only=true --benchmark_out="$work/times.json" --benchmark_out_format=json "$@"
+    }
+    if ! command -v python3 >/dev/null; then
+        run "$@"
+        exit 0
+    fi
+    # A plug-in that is not there says so once, in the summary, not once per repetition.
+    run "$@" | grep -v 'ERROR OCCURRED' || true
 fi
-# A plug-in that is not there says so once, in the summary, not once per repetition.
-run "$@" | grep -v 'ERROR OCCURRED' || true
 
-python3 - "$json" <<'PY'
-import json, sys
-runs = json.load(open(sys.argv[1]))["benchmarks"]
+python3 - "$work" <<'PY'
+import glob, json, os, sys
+work = sys.argv[1]
 rows, skipped = {}, {}
-for r in runs:
-    name, block = r["run_name"].rsplit("/", 1)
-    if r.get("error_occurred"):
-        skipped.setdefault(name, r["error_message"])
-    elif r.get("aggregate_name") == "median" or r["run_type"] == "iteration":
-        # With one repetition there is no median, only the run itself.
-        rows.setdefault(name, {"label": r.get("label", name)})[block] = r["per_sample_and_channel"] * 1e9
+
+def add(name, label, block, value):
+    rows.setdefault(name, {"label": label})[block] = value
+
+if os.path.exists(work + "/times.json"):
+    title = "\nCPU ns per sample and channel, median of the repetitions"
+    for r in json.load(open(work + "/times.json"))["benchmarks"]:
+        name, block = r["run_name"].rsplit("/", 1)
+        if r.get("error_occurred"):
+            skipped.setdefault(name, r["error_message"])
+        elif r.get("aggregate_name") == "median" or r["run_type"] == "iteration":
+            # With one repetition there is no median, only the run itself.
+            add(name, r.get("label", name), block, r["ns_per_sample_ch"] * 1e9)
+else:
+    title = "Instructions per sample and channel in the plug-in's run()"
+    for path in sorted(glob.glob(work + "/*.json")):
+        try:
+            r = json.load(open(path))["benchmarks"][0]
+            total = int(open(path[:-5] + ".ir").read())
+        except (ValueError, IndexError, KeyError, OSError):
+            continue
+        name, block = r["name"].rsplit("/", 1)
+        if r.get("error_occurred"):
+            skipped.setdefault(name, r["error_message"])
+        else:
+            add(name, r.get("label", name), block, total / (r["frames"] * 2))
+
 ours = rows.get("BM_Lv2SideBySide/zem-sorn", {})
-print("\nCPU ns per sample and channel, median of the repetitions (x ZEM-SORN in brackets)")
+print(title + " (x ZEM-SORN in brackets)")
 print("%-52s %16s %16s" % ("plug-in", "block 64", "block 512"))
 for name, row in sorted(rows.items(), key=lambda item: (item[1] is not ours, item[1]["label"])):
     cells = []
     for block in ("64", "512"):
-        ns = row.get(block)
-        cells.append("-" if ns is None else "%.1f (%.2f x)" % (ns, ns / ours[block]) if block in ours else "%.1f" % ns)
+        v = row.get(block)
+        cells.append("-" if v is None else "%.1f (%.2f x)" % (v, v / ours[block]) if block in ours else "%.1f" % v)
     print("%-52s %16s %16s" % (row["label"], *cells))
 for message in sorted(skipped.values()):
     print(message)
