@@ -91,14 +91,13 @@ else:
     for path in sorted(glob.glob(work + "/*.json")):
         try:
             r = json.load(open(path))["benchmarks"][0]
-            total = int(open(path[:-5] + ".ir").read())
+            name, block = r["name"].rsplit("/", 1)
+            if r.get("error_occurred"):
+                skipped.setdefault(name, r["error_message"])
+            else:
+                add(name, r.get("label", name), block, int(open(path[:-5] + ".ir").read()) / (r["frames"] * 2))
         except (ValueError, IndexError, KeyError, OSError):
-            continue
-        name, block = r["name"].rsplit("/", 1)
-        if r.get("error_occurred"):
-            skipped.setdefault(name, r["error_message"])
-        else:
-            add(name, r.get("label", name), block, total / (r["frames"] * 2))
+            print("%s: no figure (callgrind or the benchmark failed)" % os.path.basename(path)[:-5])
 
 ours = rows.get("BM_Lv2SideBySide/zem-sorn", {})
 print(title + " (x ZEM-SORN in brackets)")
