@@ -62,22 +62,23 @@ const Lv2World& installed()
 
 // Runs the signal twice and returns how much quieter it came out the second
 // time, in dB: the first pass lets each one's envelopes and smoothers settle.
-double settle (Lv2Instance& instance, int block, float* const* out, double& frames)
+double settle (Lv2Instance& instance, juce::AudioBuffer<float>& work, float* const* out, double& frames)
 {
+    const int block = work.getNumSamples(), blocksPerPass = sourceLength / block;
+    int position = 0;
     double in = 0.0, outSum = 0.0;
-    for (int pass = 0; pass < 2; ++pass)
-        for (int at = 0; at + block <= sourceLength; at += block)
-        {
-            const float* section[channels] = { source().getReadPointer (0, at), source().getReadPointer (1, at) };
-            instance.run (section, out, block);
-            frames += block;
-            for (int c = 0; c < channels && pass == 1; ++c)
-                for (int i = 0; i < block; ++i)
-                {
-                    in += (double) section[c][i] * section[c][i];
-                    outSum += (double) out[c][i] * out[c][i];
-                }
-        }
+    for (int b = 0; b < 2 * blocksPerPass; ++b)
+    {
+        nextBlock (work, block, position);
+        instance.run (work.getArrayOfReadPointers(), out, block);
+        frames += block;
+        for (int c = 0; c < channels && b >= blocksPerPass; ++c)
+            for (int i = 0; i < block; ++i)
+            {
+                in += (double) work.getSample (c, i) * work.getSample (c, i);
+                outSum += (double) out[c][i] * out[c][i];
+            }
+    }
     return 10.0 * std::log10 (in / outSum);
 }
 
@@ -102,21 +103,19 @@ void BM_Lv2SideBySide (benchmark::State& state, const Compressor* compressor)
         return;
     }
 
+    // The host's own buffers: the signal is copied in, as in the other benchmarks.
     juce::ScopedNoDenormals noDenormals;
-    juce::AudioBuffer<float> output (channels, block);
+    juce::AudioBuffer<float> work (channels, block), output (channels, block);
     float* const* out = output.getArrayOfWritePointers();
     double frames = 0.0;
-    const double reduction = settle (instance, block, out, frames);
+    const double reduction = settle (instance, work, out, frames);
 
     int position = 0;
     for (auto _ : state)
     {
-        if (position + block > sourceLength)
-            position = 0;
-        const float* section[channels] = { source().getReadPointer (0, position), source().getReadPointer (1, position) };
-        instance.run (section, out, block);
+        nextBlock (work, block, position);
+        instance.run (work.getArrayOfReadPointers(), out, block);
         benchmark::ClobberMemory();
-        position += block;
     }
 
     state.SetLabel (compressor->name);
@@ -126,7 +125,7 @@ void BM_Lv2SideBySide (benchmark::State& state, const Compressor* compressor)
     state.counters["frames"] = frames + (double) state.iterations() * block;
 }
 
-const bool registered = []
+[[maybe_unused]] const bool registered = []
 {
     for (const Compressor& compressor : compressors())
         benchmark::RegisterBenchmark ((std::string ("BM_Lv2SideBySide/") + compressor.label).c_str(), BM_Lv2SideBySide, &compressor)
