@@ -22,24 +22,25 @@ struct Compressor
     std::vector<Lv2Setting> settings;
 };
 
-// The others at a threshold of -30 dBFS, 4:1, 10 ms attack, 100 ms release
-// and no make-up gain; ZEM-SORN at its defaults (press 45 %, warmth 30 %,
-// high-pass on), which compress and saturate.
+// The others at a threshold of -30 dBFS (LSP and Calf take it as a gain),
+// 4:1, 10 ms attack, 100 ms release and no make-up gain; ZEM-SORN at its
+// defaults (press 45 %, make-up +6 dB, warmth 30 %, high-pass on).
 const std::vector<Compressor>& compressors()
 {
     static const std::vector<Compressor> list {
         { "ZEM-SORN", "zem-sorn", ZEM_LV2_URI, nullptr, {} },
         { "LSP Compressor Stereo", "lsp-compressor", "http://lsp-plug.in/plugins/lv2/compressor_stereo", "lsp-plugins-lv2",
           { { "al", 0.0316228f }, { "cr", 4.0f }, { "at", 10.0f }, { "rt", 100.0f } } },
-        // With a side-chain high-pass and look-ahead, nearer to what ZEM-SORN does.
-        { "LSP Compressor Stereo, high-pass, 5 ms look-ahead", "lsp-compressor-hp-lookahead",
+        // With a 120 Hz side-chain high-pass and look-ahead, nearer to what ZEM-SORN does.
+        { "LSP Compressor Stereo, side-chain high-pass, 5 ms look-ahead", "lsp-compressor-hp-lookahead",
           "http://lsp-plug.in/plugins/lv2/compressor_stereo", "lsp-plugins-lv2",
           { { "al", 0.0316228f }, { "cr", 4.0f }, { "at", 10.0f }, { "rt", 100.0f }, { "shpm", 2.0f }, { "shpf", 120.0f }, { "sla", 5.0f } } },
         { "ZamCompX2", "zamcompx2", "urn:zamaudio:ZamCompX2", "zam-plugins",
           { { "thr", -30.0f }, { "rat", 4.0f }, { "att", 10.0f }, { "rel", 100.0f }, { "mak", 0.0f } } },
         { "Calf Compressor", "calf-compressor", "http://calf.sourceforge.net/plugins/Compressor", "calf-plugins",
           { { "threshold", 0.0316228f }, { "ratio", 4.0f }, { "attack", 10.0f }, { "release", 100.0f } } },
-        // Its ratio runs from 0 to 1: 0.75 is 4:1.
+        // Its ratio is the attenuation in dB per dB over the threshold: 0.75 is
+        // 4:1. It makes up its own gain, so it comes out hardly quieter.
         { "x42 darc", "x42-darc", "http://gareus.org/oss/lv2/darc#stereo", "x42-plugins",
           { { "threshold", -30.0f }, { "Ratio", 0.75f }, { "attack", 0.01f }, { "release", 0.1f } } },
         { "SWH SC4", "swh-sc4", "http://plugin.org.uk/swh-plugins/sc4", "swh-lv2",

@@ -101,13 +101,13 @@ else:
 
 ours = rows.get("BM_Lv2SideBySide/zem-sorn", {})
 print(title + " (x ZEM-SORN in brackets)")
-print("%-52s %16s %16s" % ("plug-in", "block 64", "block 512"))
+print("%-62s %16s %16s" % ("plug-in", "block 64", "block 512"))
 for name, row in sorted(rows.items(), key=lambda item: (item[1] is not ours, item[1]["label"])):
     cells = []
     for block in ("64", "512"):
         v = row.get(block)
         cells.append("-" if v is None else "%.1f (%.2f x)" % (v, v / ours[block]) if block in ours else "%.1f" % v)
-    print("%-52s %16s %16s" % (row["label"], *cells))
+    print("%-62s %16s %16s" % (row["label"], *cells))
 for message in sorted(skipped.values()):
     print(message)
 PY
