@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VectorPath.h"
+#include "kernels/KernelJobs.h"
 
 #include <algorithm>
 #include <cmath>

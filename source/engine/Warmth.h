@@ -1,11 +1,8 @@
 #pragma once
 
-#include "FilterSections.h"
+#include "kernels/KernelJobs.h"
 
 #include <cmath>
-
-// Below this amount the saturation is skipped entirely.
-inline constexpr float warmthThreshold = 0.0005f;
 
 // Biased tanh normalised to pass through 0 with slope 1: asymmetric, so it
 // adds even harmonics (and a DC offset that the caller's DC filter removes).

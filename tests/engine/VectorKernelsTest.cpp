@@ -1,5 +1,5 @@
 #include "engine/GainCell.h"
-#include "engine/VectorPath.h"
+#include "engine/kernels/KernelDispatch.h"
 #include "engine/Warmth.h"
 
 #include <juce_core/juce_core.h>
