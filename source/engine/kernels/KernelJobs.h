@@ -80,17 +80,6 @@ struct EnvelopeSettings
     float slowWeight, peakWeight;
 };
 
-// Advances the fast, slow and peak envelopes towards the target reduction g; returns the reduction.
-inline float followEnvelopes (const EnvelopeSettings& e, float* state, float g) noexcept
-{
-    for (int k = 0; k < 3; ++k)
-        state[k] += (g - state[k]) * (g > state[k] ? e.attack[k] : e.release[k]);
-
-    const float slow = state[1] * e.slowWeight, peak = state[2] * e.peakWeight;
-    const float first = slow < state[0] ? state[0] : slow;
-    return first < peak ? peak : first;
-}
-
 struct EnvelopeJob
 {
     const float* target;    // target reduction in dB per sample
