@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/SornEngine.h"
-#include "engine/Warmth.h"
 
 #include "BlockSizeRounds.h"
 
@@ -178,35 +177,6 @@ void BM_StageOversampler (benchmark::State& state)
     reportPerSample (state, block);
 }
 
-// The plain saturation loop (two tanh per oversampled sample) over 4x samples. Arg: block length.
-void BM_StageSaturationPlain (benchmark::State& state)
-{
-    const int block = (int) state.range (0);
-    const int M = 4 * block;
-    std::vector<std::vector<float>> up (channels, std::vector<float> ((size_t) M));
-    std::array<OnePoleLowPass, 2> dc;
-    for (auto& f : dc)
-        f.design (8.0, 4.0 * sampleRate);
-    int position = 0;
-    juce::ScopedNoDenormals noDenormals;
-
-    for (auto _ : state)
-    {
-        if (position + block > sourceLength)
-            position = 0;
-        for (int c = 0; c < channels; ++c)
-        {
-            for (int m = 0; m < M; ++m)
-                up[(size_t) c][(size_t) m] = 2.0f * source().getSample (c, position + m / 4);
-            saturate (up[(size_t) c].data(), M, 0.3f, 0.3f, dc[(size_t) c]);
-        }
-        position += block;
-        benchmark::ClobberMemory();
-    }
-
-    reportPerSample (state, block);
-}
-
 // The warmth kernel on the four phases of both channels at once, as the engine calls it.
 // Args: block length, warmth in percent, vector path.
 void BM_StageWarmth (benchmark::State& state)
@@ -365,7 +335,6 @@ constexpr int avx2Path = (int) VectorPath::avx2;
 
 BENCHMARK (BM_StageOversamplerJuce)->ArgNames ({ "block" })->Arg (64)->Arg (512);
 BENCHMARK (BM_StageOversampler)->ArgNames ({ "block", "path" })->ArgsProduct ({ { 64, 512 }, { scalarPath, sse2Path, avx2Path } });
-BENCHMARK (BM_StageSaturationPlain)->ArgNames ({ "block" })->Arg (512);
 BENCHMARK (BM_StageWarmth)->ArgNames ({ "block", "warmth", "path" })->ArgsProduct ({ { 512 }, { 0, 30 }, { scalarPath, sse2Path, avx2Path } });
 BENCHMARK (BM_StageGainCurves)->ArgNames ({ "block", "path" })->ArgsProduct ({ { 512 }, { scalarPath, sse2Path, avx2Path } });
 

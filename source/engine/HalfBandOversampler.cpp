@@ -239,3 +239,9 @@ void HalfBandOversampler::advance (int samples) noexcept
 
     position = 0;
 }
+
+void useVectorPath (HalfBandOversampler& oversampler, VectorPath path) noexcept
+{
+    const auto& k = kernelsFor (path);
+    oversampler.setBranchRunner (k.branch, k.chunk);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "HalfBandFir.h"
+#include "kernels/HalfBandFir.h"
+#include "kernels/KernelDispatch.h"
 
 #include <array>
 #include <cstddef>
@@ -76,3 +77,6 @@ private:
 
     void advance (int samples) noexcept;
 };
+
+// Runs the oversampler's branches with the kernels of the given path.
+void useVectorPath (HalfBandOversampler& oversampler, VectorPath path) noexcept;

@@ -5,7 +5,7 @@
 #include "FilterSections.h"
 #include "GainCell.h"
 #include "HalfBandOversampler.h"
-#include "VectorPath.h"
+#include "kernels/KernelDispatch.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-// A plain, per-sample model of the compressor's signal path in double
+// A per-sample model of the compressor's signal path in double
 // precision, written for clarity rather than speed. It is driven like the
 // engine: settings before each block, then one call per block. Only the 4x
 // oversampler is shared with the product (the same JUCE filters), so dry and

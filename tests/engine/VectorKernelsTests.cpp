@@ -1,5 +1,5 @@
 #include "engine/GainCell.h"
-#include "engine/VectorPath.h"
+#include "engine/kernels/KernelDispatch.h"
 #include "engine/Warmth.h"
 
 #include <juce_core/juce_core.h>
@@ -69,7 +69,7 @@ WarmthRun runWarmth (const ::VectorKernels& k, const std::vector<float>& x, int 
 }
 } // namespace
 
-TEST_P (KernelPaths, WarmthMatchesThePlainLoop)
+TEST_P (KernelPaths, WarmthMatchesTheScalarKernel)
 {
     juce::Random rng (3);
     std::vector<float> x (4 * 9000);
@@ -159,7 +159,7 @@ TEST_P (KernelPaths, WarmthOfTwoChannelsAtOnceEqualsEachOnItsOwn)
 
 TEST_P (KernelPaths, WarmthCurveValuesHold)
 {
-    // The shaping values of the plain curve, through the kernel with the DC filter held open.
+    // The shaping values of the library curve, through the kernel with the DC filter held open.
     struct Case { float K; float x; float shaped; };
     const Case cases[] = { { 0.3f, 1.0f, 0.900f }, { 0.3f, -1.0f, -0.962f }, { 1.0f, 0.5f, 0.357f },
                            { 1.0f, 1.0f, 0.470f }, { 1.0f, -1.0f, -0.744f }, { 1.0f, 0.0f, 0.0f } };
@@ -206,8 +206,8 @@ TEST_P (KernelPaths, GainCurvesMatchTheLibraryFunctions)
 }
 
 // The per-sample front of the gain cell: clean-up, high-pass, side chain and
-// detector, against the plain loop, across block boundaries.
-TEST_P (KernelPaths, SideChainMatchesThePlainLoop)
+// detector, against the scalar kernel, across block boundaries.
+TEST_P (KernelPaths, SideChainMatchesTheScalarKernel)
 {
     struct Case { int channels; bool hpfOn; int block; };
     const Case cases[] = { { 2, true, 512 }, { 2, false, 7 }, { 1, true, 33 }, { 2, true, 1 } };
@@ -330,8 +330,8 @@ TEST_P (KernelPaths, ToneOfTwoChannelsAtOnceEqualsEachOnItsOwn)
     }
 }
 
-// Envelopes, the mix with tone and the output stage against the plain loops.
-TEST_P (KernelPaths, EnvelopesToneAndOutputMatchThePlainLoops)
+// Envelopes, the mix with tone and the output stage against the scalar kernels.
+TEST_P (KernelPaths, EnvelopesToneAndOutputMatchTheScalarKernels)
 {
     const int n = 1000;
     std::vector<float> target ((size_t) n + 32), x ((size_t) n + 32), gain ((size_t) n + 32), makeup ((size_t) n + 32), mix ((size_t) n + 32);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Four-lane SSE arithmetic for the kernel files. Include only from those
-// (see KernelBodies.h): the unnamed namespace keeps every copy private to
-// the instruction set its file is built for.
+// Four-lane SSE arithmetic for the instruction-set files.
+// Include only from those (see VectorMaths.h): the unnamed namespace keeps
+// every copy private to the instruction set its file is built for.
 
 #include <emmintrin.h>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The half-band FIR's polyphase branches and their kernel, written once over an instruction-set wrapper.
+
 #include <cstddef>
 
 // One polyphase branch of a half-band FIR: every output is a sum of
@@ -128,7 +130,7 @@ inline void runBranchPass (const BranchPass& pass, std::ptrdiff_t offset, int co
     }
 }
 
-// Plain per-sample arithmetic: a multiply, then an add.
+// Per-sample arithmetic: a multiply, then an add.
 struct ScalarOps
 {
     using V = float;

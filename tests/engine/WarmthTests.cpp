@@ -1,9 +1,13 @@
+#include "KernelSteps.h"
+
 #include "engine/Warmth.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
+
+using kernelsteps::saturate;
 
 TEST (Warmth, ShapingCurveValues)
 {

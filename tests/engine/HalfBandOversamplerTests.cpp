@@ -1,5 +1,5 @@
 #include "engine/HalfBandOversampler.h"
-#include "engine/VectorPath.h"
+#include "engine/kernels/KernelDispatch.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,22 +1,16 @@
 #pragma once
 
-#include "FilterSections.h"
-#include "HalfBandFir.h"
+// What each block kernel is handed: one job struct per stage, and the settings they carry.
+
+#include "engine/FilterSections.h"
 
 #include <cstddef>
 
-class HalfBandOversampler;
+// Below this warmth amount the saturation is skipped entirely.
+inline constexpr float warmthThreshold = 0.0005f;
 
-// Instruction sets the engine's block kernels are built for. `scalar` is the
-// plain per-sample arithmetic (library tanh, log10, pow); the vector paths use
-// their own approximations within a few units in the last place and may
-// regroup the filters' sums.
-enum class VectorPath
-{
-    scalar,
-    sse2,
-    avx2,
-};
+// The detector's level in dB never goes below this, silence included.
+inline constexpr float levelFloorDb = -120.0f;
 
 // The warmth stage's 8 Hz one-pole: its G, b = 2G, and e_k = 1 - (1 - b)^k,
 // which fold k of its oversampled steps into one (see the warmth kernel).
@@ -86,23 +80,27 @@ struct EnvelopeSettings
     float slowWeight, peakWeight;
 };
 
-// Advances the fast, slow and peak envelopes towards the target reduction g; returns the reduction.
-inline float followEnvelopes (const EnvelopeSettings& e, float* state, float g) noexcept
-{
-    for (int k = 0; k < 3; ++k)
-        state[k] += (g - state[k]) * (g > state[k] ? e.attack[k] : e.release[k]);
-
-    const float slow = state[1] * e.slowWeight, peak = state[2] * e.peakWeight;
-    const float first = slow < state[0] ? state[0] : slow;
-    return first < peak ? peak : first;
-}
-
 struct EnvelopeJob
 {
     const float* target;    // target reduction in dB per sample
     float* reduction;       // out: the reduction in dB
     int samples;
     EnvelopeSettings settings;
+    float* state;           // fast, slow, peak
+    float* largest;         // running largest reduction
+};
+
+// The gain cell over one block: the static curve from the detector, the
+// envelopes, and their reduction as linear gain, in one call.
+struct GainCellJob
+{
+    const float* detector;
+    float* target;          // scratch: the target reduction in dB
+    float* reduction;       // out: the reduction in dB
+    float* gain;            // out: the linear gain
+    int samples;
+    CurveSettings curve;
+    EnvelopeSettings envelopes;
     float* state;           // fast, slow, peak
     float* largest;         // running largest reduction
 };
@@ -125,21 +123,6 @@ struct ToneLanes
 };
 
 ToneLanes makeToneLanes (const OnePoleLowPass& filter) noexcept;
-
-// The gain cell over one block: the static curve from the detector, the
-// envelopes, and their reduction as linear gain, in one call.
-struct GainCellJob
-{
-    const float* detector;
-    float* target;          // scratch: the target reduction in dB
-    float* reduction;       // out: the reduction in dB
-    float* gain;            // out: the linear gain
-    int samples;
-    CurveSettings curve;
-    EnvelopeSettings envelopes;
-    float* state;           // fast, slow, peak
-    float* largest;         // running largest reduction
-};
 
 // Gain, make-up and dry/wet mix, then the tone tilt, into the oversampler's input.
 struct ToneJob
@@ -166,34 +149,3 @@ struct OutputJob
     float gain;
     float* outputMax;       // running largest output magnitude
 };
-
-struct VectorKernels
-{
-    BranchRunner branch;
-    int chunk;
-    // Any number of channels; each job's result is that of a call on its own.
-    void (*warmth) (const WarmthJob* jobs, int count) noexcept;
-    // Detector envelope (linear) to target reduction in dB, over n samples.
-    void (*targetReduction) (const float* detector, float* target, int n, const CurveSettings&) noexcept;
-    // Reduction in dB to linear gain 10^(-gr / 20), over n samples.
-    void (*reductionGain) (const float* reduction, float* gain, int n) noexcept;
-    void (*sideChain) (const SideChainJob&) noexcept;
-    void (*envelopes) (const EnvelopeJob&) noexcept;
-    // targetReduction, envelopes and reductionGain in turn, in one call.
-    void (*gainCell) (const GainCellJob&) noexcept;
-    void (*tone) (const ToneJob&) noexcept;
-    // Returns false when an output sample is not finite.
-    bool (*output) (const OutputJob&) noexcept;
-};
-
-const VectorKernels& kernelsFor (VectorPath path) noexcept;
-bool vectorPathAvailable (VectorPath path) noexcept;
-VectorPath bestVectorPath() noexcept;
-const char* vectorPathName (VectorPath path) noexcept;
-
-void useVectorPath (HalfBandOversampler& oversampler, VectorPath path) noexcept;
-
-// Defined in the translation units built for each instruction set.
-const VectorKernels& scalarKernels() noexcept;
-const VectorKernels& sse2Kernels() noexcept;
-const VectorKernels& avx2Kernels() noexcept;

@@ -1,8 +1,10 @@
-#include "engine/GainCell.h"
+#include "KernelSteps.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace kernelsteps;
 
 namespace
 {
@@ -15,22 +17,22 @@ float hold (const GainCell& cell, GainCellState& state, float peak, float second
 {
     float gr = 0.0f;
     for (int i = 0; i < (int) (seconds * rate); ++i)
-        gr = cell.step (state, peak);
+        gr = step (cell, state, peak);
     return gr;
 }
 } // namespace
 
 TEST (GainCell, CharacterTable)
 {
-    EXPECT_STREQ (characterFor (0).name, "SMOOTH");
-    EXPECT_STREQ (characterFor (1).name, "PUNCH");
-    EXPECT_STREQ (characterFor (2).name, "LIMIT");
+    // SMOOTH, PUNCH, LIMIT in the order of the character parameter.
+    EXPECT_FLOAT_EQ (characterFor (0).ratio, 3.0f);
+    EXPECT_FLOAT_EQ (characterFor (1).ratio, 4.0f);
+    EXPECT_FLOAT_EQ (characterFor (2).ratio, 12.0f);
 
     // Anything else behaves as SMOOTH.
     for (int index : { -1, 3, 7, 1000 })
-        EXPECT_STREQ (characterFor (index).name, "SMOOTH") << index;
+        EXPECT_EQ (&characterFor (index), &characterFor (0)) << index;
 
-    EXPECT_FLOAT_EQ (characterFor (2).ratio, 12.0f);
     EXPECT_FLOAT_EQ (characterFor (1).kneeDb, 6.0f);
     EXPECT_FLOAT_EQ (characterFor (0).slowRelease, 1.8f);
 }
@@ -65,7 +67,7 @@ TEST (GainCell, StaticCurveWithSoftKnee)
     for (const auto& c : cases)
     {
         const GainCell cell (c.character, c.press, rate);
-        EXPECT_NEAR (cell.staticCurve (c.levelDb), c.expectedGr, 1e-4f)
+        EXPECT_NEAR (staticCurve (cell, c.levelDb), c.expectedGr, 1e-4f)
             << "character " << c.character << " press " << c.press << " level " << c.levelDb;
     }
 }
@@ -93,14 +95,14 @@ TEST (GainCell, DetectorAttacksInstantlyAndReleasesExponentially)
     const GainCell cell (0, 0.45f, rate);
     GainCellState state;
 
-    cell.step (state, 0.5f);
+    step (cell, state, 0.5f);
     EXPECT_FLOAT_EQ (state.detector, 0.5f);
 
-    cell.step (state, 0.0f);
+    step (cell, state, 0.0f);
     const float a = GainCell::coefficient (rate, 0.030f);
     EXPECT_FLOAT_EQ (state.detector, 0.5f - 0.5f * a);
 
-    cell.step (state, 0.8f);
+    step (cell, state, 0.8f);
     EXPECT_FLOAT_EQ (state.detector, 0.8f);
 }
 

@@ -1,6 +1,6 @@
 // Block kernels for processors with AVX2 and FMA, chosen at run time.
 // The whole file is built for that instruction set, so it includes nothing
-// whose code could be shared with the rest of the program (see KernelBodies.h).
+// whose code could be shared with the rest of the program (see VectorMaths.h).
 
 #if defined(__clang__)
  #pragma clang attribute push (__attribute__ ((target ("avx2,fma"))), apply_to = function)
@@ -12,7 +12,12 @@
 
 #include "Sse2Ops.h"
 
-#include "KernelBodies.h"
+#include "GainCellKernel.h"
+#include "KernelDispatch.h"
+#include "OutputKernel.h"
+#include "SideChainKernel.h"
+#include "ToneKernel.h"
+#include "WarmthKernel.h"
 
 namespace
 {
@@ -66,14 +71,14 @@ struct Avx2QuadOps : Sse2Ops
 
 constexpr VectorKernels kernels { runBranchPass<Avx2Ops>,
                                    4 * Avx2Ops::width,
-                                   kernelbodies::warmth<Avx2Ops>,
-                                   kernelbodies::targetReduction<Avx2Ops>,
-                                   kernelbodies::reductionGain<Avx2Ops>,
-                                   kernelbodies::sideChain<Avx2QuadOps>,
-                                   kernelbodies::envelopes<Avx2QuadOps>,
-                                   kernelbodies::gainCell<Avx2Ops, Avx2QuadOps>,
-                                   kernelbodies::tone<Avx2QuadOps>,
-                                   kernelbodies::output<Avx2Ops> };
+                                   vectorkernels::warmth<Avx2Ops>,
+                                   vectorkernels::targetReduction<Avx2Ops>,
+                                   vectorkernels::reductionGain<Avx2Ops>,
+                                   vectorkernels::sideChain<Avx2QuadOps>,
+                                   vectorkernels::envelopes<Avx2QuadOps>,
+                                   vectorkernels::gainCell<Avx2Ops, Avx2QuadOps>,
+                                   vectorkernels::tone<Avx2QuadOps>,
+                                   vectorkernels::output<Avx2Ops> };
 } // namespace
 
 const VectorKernels& avx2Kernels() noexcept
