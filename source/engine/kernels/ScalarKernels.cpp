@@ -3,6 +3,7 @@
 
 #include "KernelDispatch.h"
 
+#include "common/Decibels.h"
 #include "engine/Warmth.h"
 
 #include <algorithm>
@@ -65,7 +66,7 @@ void scalarTargetReduction (const float* detector, float* target, int n, const C
 void scalarReductionGain (const float* reduction, float* gain, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-        gain[i] = std::pow (10.0f, -reduction[i] * 0.05f);
+        gain[i] = dbToGain (-reduction[i]);
 }
 
 void scalarSideChain (const SideChainJob& job) noexcept
