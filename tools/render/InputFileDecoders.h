@@ -14,4 +14,16 @@ std::unique_ptr<InputReader> makePcmReader (std::unique_ptr<juce::AudioFormatRea
 // and say why in `problem`.
 std::unique_ptr<InputReader> openFlac (std::unique_ptr<juce::InputStream> stream, juce::String& problem);
 std::unique_ptr<InputReader> openVorbis (std::unique_ptr<juce::InputStream> stream, juce::String& problem);
+
+// A codec reader over the stream once it has read the stream's head, else nothing.
+template <typename Reader>
+std::unique_ptr<InputReader> startReader (std::unique_ptr<juce::InputStream> stream, juce::String& problem)
+{
+    auto reader = std::make_unique<Reader> (stream.release());
+
+    if (! reader->start (problem))
+        return {};
+
+    return reader;
+}
 } // namespace render

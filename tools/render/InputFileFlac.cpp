@@ -340,11 +340,6 @@ private:
 
 std::unique_ptr<InputReader> openFlac (std::unique_ptr<juce::InputStream> stream, juce::String& problem)
 {
-    auto reader = std::make_unique<FlacReader> (stream.release());
-
-    if (! reader->start (problem))
-        return {};
-
-    return reader;
+    return startReader<FlacReader> (std::move (stream), problem);
 }
 } // namespace render

@@ -188,11 +188,6 @@ private:
 
 std::unique_ptr<InputReader> openVorbis (std::unique_ptr<juce::InputStream> stream, juce::String& problem)
 {
-    auto reader = std::make_unique<VorbisReader> (stream.release());
-
-    if (! reader->start (problem))
-        return {};
-
-    return reader;
+    return startReader<VorbisReader> (std::move (stream), problem);
 }
 } // namespace render
