@@ -148,7 +148,7 @@ static void BM_MeterTickMoving (benchmark::State& state)
         meters.publish (high ? 1.0f : 0.1f, high ? 0.8f : 0.05f, high ? 10.0f : 5.0f);
     });
 }
-BENCHMARK (BM_MeterTickMoving)->Arg (100)->Arg (160)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MeterTickMoving)->Arg (60)->Arg (100)->Arg (160)->Unit (benchmark::kMicrosecond);
 
 // Levels of a voice: a few decibels of movement per tick.
 static void BM_MeterTickVoice (benchmark::State& state)
@@ -159,7 +159,7 @@ static void BM_MeterTickVoice (benchmark::State& state)
         meters.publish (0.3f + 0.1f * std::sin (phase), 0.25f + 0.08f * std::sin (phase), 4.0f + 2.0f * std::sin (phase));
     });
 }
-BENCHMARK (BM_MeterTickVoice)->Arg (100)->Arg (160)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MeterTickVoice)->Arg (60)->Arg (100)->Arg (160)->Unit (benchmark::kMicrosecond);
 
 // Steady levels: the tick reads the meters and repaints nothing.
 static void BM_MeterTickSteady (benchmark::State& state)

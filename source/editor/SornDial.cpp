@@ -1,6 +1,7 @@
 #include "SornDial.h"
 
 #include "common/Typography.h"
+#include "kit/DeviceTransform.h"
 #include "kit/EdgeTableBlend.h"
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
@@ -183,17 +184,20 @@ void SornDial::paintDisc (juce::Graphics& g) const
 
 void SornDial::paint (juce::Graphics& g)
 {
-    // The layers are copied pixel for pixel only where one unit is one device pixel.
-    if (paintBackdrop != nullptr && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+    if (paintBackdrop != nullptr)
     {
-        const auto area = g.getClipBounds().getIntersection (getLocalBounds());
-        if (! area.isEmpty())
-            paintLayered (g, area);
-        return;
+        const auto toDevice = zem::deviceTransform (*this, g.getInternalContext().getPhysicalPixelScaleFactor());
+        // The layers are copied pixel for pixel, which a rotation would not allow.
+        if (toDevice.mat01 == 0.0f && toDevice.mat10 == 0.0f && toDevice.mat00 > 0.0f && toDevice.mat11 > 0.0f)
+        {
+            const auto area = g.getClipBounds().getIntersection (getLocalBounds());
+            if (! area.isEmpty())
+                paintLayered (g, area, toDevice);
+            return;
+        }
+        paintBackdrop (g);
     }
 
-    if (paintBackdrop)
-        paintBackdrop (g);
     paintTicks (g, true);
     paintHalo (g);
     paintLabels (g);
@@ -209,70 +213,72 @@ void SornDial::paintValue (juce::Graphics& g) const
                 juce::Justification::centred, true);
 }
 
-// The dial's place in its window: the layers are drawn at the window's own
-// offsets, so every shape meets the pixel grid as the window would draw it.
-juce::Point<int> SornDial::windowOrigin() const
+// The layers are drawn in the window's pixels, through the transform the
+// window paints the dial with, so every shape and glyph meets the pixel grid
+// as it would there.
+void SornDial::paintLayered (juce::Graphics& g, juce::Rectangle<int> area, const juce::AffineTransform& toDevice)
 {
-    const auto* top = getTopLevelComponent();
-    return top != nullptr && top != this ? top->getLocalPoint (this, juce::Point<int>()) : juce::Point<int>();
-}
-
-void SornDial::paintLayered (juce::Graphics& g, juce::Rectangle<int> area)
-{
-    const auto origin = windowOrigin();
-    const auto extent = origin + getLocalBounds().getBottomRight();
+    const auto extent = getLocalBounds().transformedBy (toDevice).getBottomRight();
     if (layeredImage.getWidth() != extent.x || layeredImage.getHeight() != extent.y)
         layeredImage = juce::Image (juce::Image::RGB, extent.x, extent.y, false, juce::SoftwareImageType());
 
-    const auto centre = haloBounds().getSmallestIntegerContainer();
+    const auto window = area.transformedBy (toDevice).getIntersection (layeredImage.getBounds());
+    if (window.isEmpty())
+        return;
+
+    const auto centre = haloBounds().getSmallestIntegerContainer().transformedBy (toDevice);
+    const auto& centreImage = centreLayer (toDevice, centre);
     {
-        juce::LowLevelGraphicsSoftwareRenderer context (layeredImage, origin, juce::RectangleList<int> (area + origin));
+        juce::LowLevelGraphicsSoftwareRenderer context (layeredImage, {}, juce::RectangleList<int> (window));
         juce::Graphics layer (context);
+        layer.addTransform (toDevice);
         paintBackdrop (layer);
         paintTicks (layer, false);
     }
 
     // The lit ticks never overlap the unlit ones, the numbers, the labels or
     // the centre, so they can come here: blended from shapes rasterised once.
-    blendLitTicks (origin, area);
+    blendLitTicks (toDevice, window);
 
     {
-        juce::LowLevelGraphicsSoftwareRenderer context (layeredImage, origin, juce::RectangleList<int> (area + origin));
+        juce::LowLevelGraphicsSoftwareRenderer context (layeredImage, {}, juce::RectangleList<int> (window));
         juce::Graphics layer (context);
-        if (layer.clipRegionIntersects (centre))
-            layer.drawImageAt (centreLayer (centre), centre.getX(), centre.getY());
-        // Text is drawn here, at the window's offsets: a glyph laid out from other
-        // offsets can land a sub-pixel step apart.
+        if (window.intersects (centre))
+            layer.drawImageAt (centreImage, centre.getX(), centre.getY());
+        layer.addTransform (toDevice);
         paintLabels (layer);
         paintValue (layer);
     }
 
-    g.drawImageAt (layeredImage.getClippedImage (area + origin), area.getX(), area.getY());
+    // Back through the inverse: a translation within float rounding, which
+    // the renderer copies pixel for pixel when it may round it.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (layeredImage.getClippedImage (window),
+                            juce::AffineTransform::translation (window.getPosition().toFloat()).followedBy (toDevice.inverted()));
 }
 
-void SornDial::blendLitTicks (juce::Point<int> origin, juce::Rectangle<int> area)
+void SornDial::blendLitTicks (const juce::AffineTransform& toDevice, juce::Rectangle<int> window)
 {
-    if (tickShapesSize != getLocalBounds().getBottomRight() || tickShapesOrigin != origin)
+    if (tickShapesSize != getLocalBounds().getBottomRight() || tickShapesTransform != toDevice)
     {
         const DialGeometry geometry (*this);
-        const auto toWindow = juce::AffineTransform::translation (origin.toFloat());
         glowShapes.clear();
         lineShapes.clear();
         for (int i = 0; i < tickCount; ++i)
         {
-            const auto box = tickBounds (i).getSmallestIntegerContainer() + origin;
+            const auto box = tickBounds (i).getSmallestIntegerContainer().transformedBy (toDevice);
             juce::Path glow, line;
             glow.addLineSegment (geometry.tick (i), glowThickness);
             line.addLineSegment (geometry.tick (i), tickThickness);
-            glowShapes.emplace_back (box, glow, toWindow);
-            lineShapes.emplace_back (box, line, toWindow);
+            glowShapes.emplace_back (box, glow, toDevice);
+            lineShapes.emplace_back (box, line, toDevice);
         }
         tickShapesSize = getLocalBounds().getBottomRight();
-        tickShapesOrigin = origin;
+        tickShapesTransform = toDevice;
     }
 
     const juce::Image::BitmapData pixels (layeredImage, juce::Image::BitmapData::readWrite);
-    const auto window = area + origin;
     const float f = fillFor (view, valueDb);
     for (int i = 0; i < tickCount; ++i)
     {
@@ -382,12 +388,12 @@ void SornDial::paintLabels (juce::Graphics& g) const
 
 bool SornDial::LayerContext::operator== (const LayerContext& other) const noexcept
 {
-    return width == other.width && height == other.height && theme == other.theme;
+    return width == other.width && height == other.height && theme == other.theme && toDevice == other.toDevice;
 }
 
-const juce::Image& SornDial::centreLayer (juce::Rectangle<int> centre)
+const juce::Image& SornDial::centreLayer (const juce::AffineTransform& toDevice, juce::Rectangle<int> centre)
 {
-    const LayerContext context { getWidth(), getHeight(), zem::themeStamp() };
+    const LayerContext context { getWidth(), getHeight(), zem::themeStamp(), toDevice };
     // A handful of megabytes at most: the two alpha bytes rise together with the reading.
     if (! (context == layersDrawnFor) || centreLayers.size() >= 128)
     {
@@ -400,12 +406,19 @@ const juce::Image& SornDial::centreLayer (juce::Rectangle<int> centre)
         if (layer.alphas == alphas)
             return layer.image;
 
-    juce::Image image (juce::Image::RGB, centre.getWidth(), centre.getHeight(), false, juce::SoftwareImageType());
+    // Drawn where the window draws it, in the layered image, then kept: drawn
+    // from another origin the transform's rounding would differ.
     {
-        juce::Graphics layer (image);
-        layer.setOrigin (-centre.getPosition());
+        juce::LowLevelGraphicsSoftwareRenderer drawn (layeredImage, {}, juce::RectangleList<int> (centre));
+        juce::Graphics layer (drawn);
+        layer.addTransform (toDevice);
         paintBackdrop (layer);
         paintHalo (layer);
+    }
+    juce::Image image (juce::Image::RGB, centre.getWidth(), centre.getHeight(), false, juce::SoftwareImageType());
+    {
+        juce::Graphics copy (image);
+        copy.drawImageAt (layeredImage.getClippedImage (centre), 0, 0);
     }
     centreLayers.push_back ({ alphas, image });
     return centreLayers.back().image;

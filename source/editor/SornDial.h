@@ -58,21 +58,21 @@ private:
 
     // The centre (what lies behind and the halo) for one halo strength, drawn
     // once: a moving reading copies it instead of filling the halo's gradient
-    // again.
-    const juce::Image& centreLayer (juce::Rectangle<int> centre);
+    // again. `centre` is in the layer's pixels.
+    const juce::Image& centreLayer (const juce::AffineTransform& toDevice, juce::Rectangle<int> centre);
 
-    // The dial drawn for the area into an image of itself, then copied whole:
-    // many lit ticks change colour on every meter tick, and their shapes are
-    // blended, not rasterised again.
-    void paintLayered (juce::Graphics& g, juce::Rectangle<int> area);
-    void blendLitTicks (juce::Point<int> origin, juce::Rectangle<int> area);
-    juce::Point<int> windowOrigin() const;
+    // The dial drawn for the area into an image of the window's pixels, then
+    // copied whole: many lit ticks change colour on every meter tick, and
+    // their shapes are blended, not rasterised again.
+    void paintLayered (juce::Graphics& g, juce::Rectangle<int> area, const juce::AffineTransform& toDevice);
+    void blendLitTicks (const juce::AffineTransform& toDevice, juce::Rectangle<int> window);
     void paintValue (juce::Graphics& g) const;
 
     struct LayerContext
     {
         int width = 0, height = 0;
         zem::ThemeStamp theme;
+        juce::AffineTransform toDevice;
 
         bool operator== (const LayerContext& other) const noexcept;
     };
@@ -91,5 +91,6 @@ private:
     LayerContext layersDrawnFor;
     juce::Image layeredImage;
     std::vector<juce::EdgeTable> glowShapes, lineShapes;
-    juce::Point<int> tickShapesSize, tickShapesOrigin;
+    juce::Point<int> tickShapesSize;
+    juce::AffineTransform tickShapesTransform;
 };

@@ -35,6 +35,10 @@ void BackgroundCache::paint (juce::Graphics& g, const juce::Component& owner, ju
     if (source.isEmpty())
         return;
 
+    // Scaled down and up again, the copy is a translation within float rounding:
+    // allowed to round it, the renderer copies whole pixels instead of resampling.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (image.getClippedImage (source),
                             juce::AffineTransform::translation (source.getPosition().toFloat())
                                 .scaled (1.0f / scale)

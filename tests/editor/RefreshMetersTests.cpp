@@ -208,11 +208,10 @@ TEST_F (Metering, DialRepaintsOnlyTheChangedTicksAndTheCentre)
 }
 } // namespace
 
-// At 1.0 scale the dial draws itself into an image of its own, blending its
+// The dial draws itself into an image of the window's pixels, blending its
 // lit ticks from shapes rasterised once and copying its centre from a layer;
-// that picture must be, pixel for pixel, the one the renderer draws directly,
-// in every view and theme. At other scales it copies only what lies behind it
-// from the page's cached background, which may resample by a rounding step.
+// at every scale that picture must be, pixel for pixel, the one the renderer
+// draws directly, in every view and theme.
 TEST_F (Metering, LayeredDialMatchesDirectDrawing)
 {
     struct Case
@@ -221,43 +220,61 @@ TEST_F (Metering, LayeredDialMatchesDirectDrawing)
         float valueDb;
     };
     const Case cases[] = { { gr, 0.0f }, { gr, 3.7f }, { gr, 9.9f }, { gr, 12.0f }, { in, -60.0f }, { in, -17.3f }, { out, -0.4f } };
-    struct Scale
+
+    // The window scales the content by its transform; a display scales the
+    // whole picture by the painting context's.
+    juce::Component window;
+    const auto renderAt = [&] (float scale, bool byTransform)
     {
-        float scale;
-        int tolerance;
+        if (! byTransform)
+            return editortest::render (content, scale);
+
+        window.addAndMakeVisible (content);
+        content.setTransform (juce::AffineTransform::scale (scale));
+        window.setSize (juce::roundToInt (1100.0f * scale), juce::roundToInt (700.0f * scale));
+        auto image = editortest::render (window);
+        content.setTransform ({});
+        window.removeChildComponent (&content);
+        return image;
     };
 
-    for (const auto [scale, tolerance] : { Scale { 1.0f, 0 }, Scale { 1.6f, 1 } })
-        for (const bool light : { false, true })
-        {
-            editortest::ThemeGuard theme (light);
-            for (const auto& c : cases)
+    for (const float scale : { 0.6f, 1.0f, 1.6f })
+        for (const bool byTransform : { false, true })
+            for (const bool light : { false, true })
             {
-                if (scale != 1.0f && c.view != gr)
-                    continue;
+                editortest::ThemeGuard theme (light);
+                for (const auto& c : cases)
+                {
+                    content.dial.show (c.view, c.valueDb);
+                    const auto layered = renderAt (scale, byTransform);
 
-                content.dial.show (c.view, c.valueDb);
-                const auto layered = editortest::render (content, scale);
+                    auto backdrop = std::move (content.dial.paintBackdrop);
+                    content.dial.paintBackdrop = nullptr;
+                    content.dial.setOpaque (false);
+                    const auto direct = renderAt (scale, byTransform);
+                    content.dial.paintBackdrop = std::move (backdrop);
+                    content.dial.setOpaque (true);
 
-                auto backdrop = std::move (content.dial.paintBackdrop);
-                content.dial.paintBackdrop = nullptr;
-                content.dial.setOpaque (false);
-                const auto direct = editortest::render (content, scale);
-                content.dial.paintBackdrop = std::move (backdrop);
-                content.dial.setOpaque (true);
+                    int differing = 0, largest = 0;
+                    for (int y = 0; y < direct.getHeight(); ++y)
+                        for (int x = 0; x < direct.getWidth(); ++x)
+                        {
+                            const auto p = layered.getPixelAt (x, y), q = direct.getPixelAt (x, y);
+                            const int d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                                      std::abs (p.getBlue() - q.getBlue()));
+                            largest = juce::jmax (largest, d);
+                            differing += d > 0 ? 1 : 0;
+                        }
+                    EXPECT_EQ (largest, 0) << "scale " << scale << (byTransform ? " by transform" : " by context") << ", view "
+                                           << static_cast<int> (c.view) << " at " << c.valueDb << (light ? " light" : " dark")
+                                           << ", " << differing << " pixels differ";
 
-                int differing = 0, largest = 0;
-                for (int y = 0; y < direct.getHeight(); ++y)
-                    for (int x = 0; x < direct.getWidth(); ++x)
+                    if (byTransform && c.view == gr && c.valueDb == 9.9f)
                     {
-                        const auto p = layered.getPixelAt (x, y), q = direct.getPixelAt (x, y);
-                        const int d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                                  std::abs (p.getBlue() - q.getBlue()));
-                        largest = juce::jmax (largest, d);
-                        differing += d > 0 ? 1 : 0;
+                        const auto name = "dial-" + juce::String (juce::roundToInt (scale * 100.0f)) + (light ? "-light" : "-dark");
+                        editortest::savePng (layered, name + "-layered");
+                        editortest::savePng (direct, name + "-direct");
                     }
-                EXPECT_LE (largest, tolerance) << "scale " << scale << ", view " << static_cast<int> (c.view) << " at " << c.valueDb
-                                               << (light ? " light" : " dark") << ", " << differing << " pixels differ";
+                }
             }
-        }
 }

@@ -66,9 +66,9 @@ TEST (BackgroundCache, DrawsWhatTheBackgroundDrawsAtEveryScale)
         float scale;
         int tolerance;
     };
-    // At 1.0 the image is copied pixel for pixel; other scales go through the
-    // renderer's resampling of a near-identity transform.
-    for (const Row row : { Row { 1.0f, 0 }, Row { 1.6f, 1 }, Row { 2.0f, 0 } })
+    // The image is copied pixel for pixel at every scale, though its transform
+    // back from device pixels is an identity only within float rounding.
+    for (const Row row : { Row { 0.6f, 0 }, Row { 1.0f, 0 }, Row { 1.6f, 0 }, Row { 2.0f, 0 } })
     {
         Backdrop direct (false), cached (true);
         const auto expected = snapshot (direct, row.scale);
