@@ -66,6 +66,12 @@ inline void runHalfBandBranch (const HalfBandBranch& branch, std::ptrdiff_t offs
         V a0 = Ops::zero(), a1 = Ops::zero(), a2 = Ops::zero(), a3 = Ops::zero();
         V b0 = Ops::zero(), b1 = Ops::zero(), b2 = Ops::zero(), b3 = Ops::zero();
 
+        // Two taps per turn: the loop's own count and jump are a third of a tap's instructions.
+#if defined(__clang__)
+ #pragma clang loop unroll_count(2)
+#else
+ #pragma GCC unroll 2
+#endif
         for (int t = 0; t < branch.taps; ++t)
         {
             const V c = Ops::set1 (branch.coefficient[t]);
