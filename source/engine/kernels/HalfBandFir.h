@@ -69,7 +69,7 @@ inline void runHalfBandBranch (const HalfBandBranch& branch, std::ptrdiff_t offs
         // Two taps per turn: the loop's own count and jump are a third of a tap's instructions.
 #if defined(__clang__)
  #pragma clang loop unroll_count(2)
-#else
+#elif defined(__GNUC__)
  #pragma GCC unroll 2
 #endif
         for (int t = 0; t < branch.taps; ++t)
