@@ -25,6 +25,7 @@ struct Avx2Ops
 {
     using V = __m256;
     static constexpr int width = 8;
+    static constexpr bool fused = true;
 
     static V zero() noexcept { return _mm256_setzero_ps(); }
     static V set1 (float x) noexcept { return _mm256_set1_ps (x); }
@@ -64,6 +65,7 @@ struct Avx2Ops
 // Four lanes with fused multiply-add, for the per-sample recursions.
 struct Avx2QuadOps : Sse2Ops
 {
+    static constexpr bool fused = true;
     static V madd (V a, V b, V c) noexcept { return _mm_fmadd_ps (a, b, c); }
     static V floor (V x) noexcept { return _mm_floor_ps (x); }
     static V select (V mask, V a, V b) noexcept { return _mm_blendv_ps (b, a, mask); }

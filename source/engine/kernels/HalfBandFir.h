@@ -35,6 +35,20 @@ struct BranchPass
 
 using BranchRunner = void (*) (const BranchPass&, std::ptrdiff_t offset, int count) noexcept;
 
+// One symmetric pair of taps onto a sum. Without fused multiply-adds the
+// pair is folded first, one product instead of two (the order
+// juce::dsp::Oversampling sums in). With them, two multiply-adds that read
+// their inputs straight from memory are one instruction fewer than a load,
+// an add and a multiply-add, and round no worse.
+template <typename Ops>
+inline typename Ops::V tap (const float* p, const float* q, typename Ops::V c, typename Ops::V sum) noexcept
+{
+    if constexpr (Ops::fused)
+        return Ops::madd (Ops::load (q), c, Ops::madd (Ops::load (p), c, sum));
+    else
+        return Ops::madd (Ops::add (Ops::load (p), Ops::load (q)), c, sum);
+}
+
 // Computes out[i] for i in [0, count), where count is rounded up to a whole
 // number of chunks, from the branch's taps moved on by `offset` samples; Ops
 // supplies the vector type, its width and arithmetic. With `pair`, a second
@@ -52,23 +66,29 @@ inline void runHalfBandBranch (const HalfBandBranch& branch, std::ptrdiff_t offs
         V a0 = Ops::zero(), a1 = Ops::zero(), a2 = Ops::zero(), a3 = Ops::zero();
         V b0 = Ops::zero(), b1 = Ops::zero(), b2 = Ops::zero(), b3 = Ops::zero();
 
+        // Two taps per turn: the loop's own count and jump are a third of a tap's instructions.
+#if defined(__clang__)
+ #pragma clang loop unroll_count(2)
+#elif defined(__GNUC__)
+ #pragma GCC unroll 2
+#endif
         for (int t = 0; t < branch.taps; ++t)
         {
             const V c = Ops::set1 (branch.coefficient[t]);
             const float* p = branch.older[t] + offset + i;
             const float* q = branch.newer[t] + offset + i;
-            a0 = Ops::madd (Ops::add (Ops::load (p), Ops::load (q)), c, a0);
-            a1 = Ops::madd (Ops::add (Ops::load (p + w), Ops::load (q + w)), c, a1);
-            a2 = Ops::madd (Ops::add (Ops::load (p + 2 * w), Ops::load (q + 2 * w)), c, a2);
-            a3 = Ops::madd (Ops::add (Ops::load (p + 3 * w), Ops::load (q + 3 * w)), c, a3);
+            a0 = tap<Ops> (p, q, c, a0);
+            a1 = tap<Ops> (p + w, q + w, c, a1);
+            a2 = tap<Ops> (p + 2 * w, q + 2 * w, c, a2);
+            a3 = tap<Ops> (p + 3 * w, q + 3 * w, c, a3);
             if constexpr (pair)
             {
                 p += stride;
                 q += stride;
-                b0 = Ops::madd (Ops::add (Ops::load (p), Ops::load (q)), c, b0);
-                b1 = Ops::madd (Ops::add (Ops::load (p + w), Ops::load (q + w)), c, b1);
-                b2 = Ops::madd (Ops::add (Ops::load (p + 2 * w), Ops::load (q + 2 * w)), c, b2);
-                b3 = Ops::madd (Ops::add (Ops::load (p + 3 * w), Ops::load (q + 3 * w)), c, b3);
+                b0 = tap<Ops> (p, q, c, b0);
+                b1 = tap<Ops> (p + w, q + w, c, b1);
+                b2 = tap<Ops> (p + 2 * w, q + 2 * w, c, b2);
+                b3 = tap<Ops> (p + 3 * w, q + 3 * w, c, b3);
             }
         }
 
@@ -135,6 +155,7 @@ struct ScalarOps
 {
     using V = float;
     static constexpr int width = 1;
+    static constexpr bool fused = false;
     static V zero() noexcept { return 0.0f; }
     static V set1 (float x) noexcept { return x; }
     static V load (const float* p) noexcept { return *p; }

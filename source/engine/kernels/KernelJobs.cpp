@@ -16,15 +16,15 @@ SideChainLanes makeSideChainLanes (const SvfHighPass* highPass, const SvfHighPas
             const SvfHighPass& s = *sections[lane];
             const bool on = runs[step][lane];
             auto& v = lanes.rows[step];
-            // A held lane keeps its state and passes its input.
-            v[0][lane] = on ? s.a1 : 0.0f;
-            v[1][lane] = on ? s.a2 : 0.0f;
-            v[2][lane] = on ? s.a3 : 0.0f;
-            v[3][lane] = on ? s.k : 0.0f;
-            v[4][lane] = on ? 1.0f : 0.0f;
-            v[5][lane] = on ? 2.0f * s.a1 - 1.0f : 1.0f;
-            v[6][lane] = on ? 2.0f * s.a2 : 0.0f;
-            v[7][lane] = on ? 2.0f * s.a3 : 0.0f;
+            // A held lane keeps its state and passes its input. The output's
+            // weights are formed in double, then rounded once.
+            const double a1 = s.a1, a2 = s.a2, a3 = s.a3, k = s.k;
+            v[0][lane] = on ? 2.0f * s.a1 - 1.0f : 1.0f;
+            v[1][lane] = on ? 2.0f * s.a2 : 0.0f;
+            v[2][lane] = on ? 2.0f * s.a3 : 0.0f;
+            v[3][lane] = on ? 0.0f : 1.0f;
+            v[4][lane] = on ? (float) (1.0 - k * a2 - a3) : 0.0f;
+            v[5][lane] = on ? (float) -(k * a1 + a2) : 0.0f;
         }
 
     return lanes;

@@ -44,7 +44,8 @@ inline int warmthScratchLength (int samples) noexcept { return 6 * (samples + 64
 // with the filters' design, the high-pass switch and the channel count.
 struct SideChainLanes
 {
-    float rows[3][8][4];
+    static constexpr int rowCount = 6;
+    float rows[3][rowCount][4];
 };
 
 SideChainLanes makeSideChainLanes (const SvfHighPass* highPass, const SvfHighPass* sideChain, bool hpfOn, bool stereo) noexcept;

@@ -48,16 +48,17 @@ inline void cleanInput (const SideChainJob& job) noexcept
 // Coefficients of four trapezoidal high-pass sections side by side (rows of
 // SideChainLanes). The states step as ic1' = (2 a1 - 1) ic1 + 2 a2 d and
 // ic2' = ic2 + 2 a2 ic1 + 2 a3 d (the section's 2 bp - ic1 and 2 lp - ic2,
-// regrouped so that each state's chain is two operations long).
+// regrouped so that each state's chain is two operations long), and the
+// output x - k bp - lp is formed from d and ic1 directly: a held lane passes
+// x (through) and a running one (1 - k a2 - a3) d - (k a1 + a2) ic1.
 template <typename Q>
 struct SvfLanes
 {
-    typename Q::V a1, a2, a3, k, lpWeight, a1Step, a2Step, a3Step;
+    typename Q::V a1Step, a2Step, a3Step, through, fromD, fromIc1;
 
-    static SvfLanes load (const float (&rows)[8][4]) noexcept
+    static SvfLanes load (const float (&rows)[SideChainLanes::rowCount][4]) noexcept
     {
-        return { Q::load (rows[0]), Q::load (rows[1]), Q::load (rows[2]), Q::load (rows[3]),
-                 Q::load (rows[4]), Q::load (rows[5]), Q::load (rows[6]), Q::load (rows[7]) };
+        return { Q::load (rows[0]), Q::load (rows[1]), Q::load (rows[2]), Q::load (rows[3]), Q::load (rows[4]), Q::load (rows[5]) };
     }
 
     // One step of all four lanes; returns their outputs.
@@ -65,12 +66,11 @@ struct SvfLanes
     {
         using V = typename Q::V;
         const V d = Q::sub (x, ic2);
-        const V bp = Q::madd (a2, d, Q::mul (a1, ic1));
-        const V lp = Q::add (ic2, Q::madd (a3, d, Q::mul (a2, ic1)));
+        const V y = Q::madd (fromIc1, ic1, Q::madd (fromD, d, Q::mul (through, x)));
         const V ic1Before = ic1;
         ic1 = Q::madd (a2Step, d, Q::mul (a1Step, ic1Before));
         ic2 = Q::madd (a3Step, d, Q::madd (a2Step, ic1Before, ic2));
-        return Q::sub (Q::sub (x, Q::mul (k, bp)), Q::mul (lpWeight, lp));
+        return y;
     }
 };
 

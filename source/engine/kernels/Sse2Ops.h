@@ -12,6 +12,7 @@ struct Sse2Ops
 {
     using V = __m128;
     static constexpr int width = 4;
+    static constexpr bool fused = false; // madd is a multiply, then an add
 
     static V zero() noexcept { return _mm_setzero_ps(); }
     static V set1 (float x) noexcept { return _mm_set1_ps (x); }

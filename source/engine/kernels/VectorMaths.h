@@ -32,8 +32,8 @@ inline typename Ops::V tanh (typename Ops::V xIn) noexcept
     q = Ops::madd (x2, q, Ops::set1 (2.26843463243900e-03f));
     q = Ops::madd (x2, q, Ops::set1 (4.89352518554385e-03f));
 
-    const V tiny = Ops::lt (Ops::abs (xIn), Ops::set1 (0.0004f));
-    return Ops::select (tiny, xIn, Ops::div (p, q));
+    // Near zero the quotient is x times 1 - 1.3e-7: within the same few units, no select needed.
+    return Ops::div (p, q);
 }
 
 // Natural logarithm of positive normal numbers (Cephes' logf).

@@ -26,10 +26,14 @@ struct WarmthCurve
     }
 
     // A product with the reciprocal instead of a division: one rounding more, half the divisions.
+    typename Ops::V shaped (typename Ops::V x) const noexcept
+    {
+        return Ops::sub (Ops::mul (Ops::sub (tanh<Ops> (Ops::madd (drive, x, bias)), t0), inverseScale), x);
+    }
+
     typename Ops::V difference (typename Ops::V x) const noexcept
     {
-        const auto shaped = Ops::mul (Ops::sub (tanh<Ops> (Ops::madd (drive, x, bias)), t0), inverseScale);
-        return Ops::select (on, Ops::sub (shaped, x), Ops::zero());
+        return Ops::select (on, shaped (x), Ops::zero());
     }
 };
 
@@ -147,14 +151,15 @@ inline void warmthShape (const WarmthJob& job, const WarmthPass<Ops>& pass,
     }
     else if (job.k1 - job.k0 == 0.0f)
     {
+        // The amount is above the threshold for the whole block: every lane is shaped.
         const auto curve = WarmthCurve<Ops>::at (Ops::set1 (job.k0));
         for (int i = 0; i < count; i += w)
         {
-            a.fold (i, curve.difference (a.input (0, i)), curve.difference (a.input (1, i)),
-                    curve.difference (a.input (2, i)), curve.difference (a.input (3, i)));
+            a.fold (i, curve.shaped (a.input (0, i)), curve.shaped (a.input (1, i)),
+                    curve.shaped (a.input (2, i)), curve.shaped (a.input (3, i)));
             if constexpr (pair)
-                b.fold (i, curve.difference (b.input (0, i)), curve.difference (b.input (1, i)),
-                        curve.difference (b.input (2, i)), curve.difference (b.input (3, i)));
+                b.fold (i, curve.shaped (b.input (0, i)), curve.shaped (b.input (1, i)),
+                        curve.shaped (b.input (2, i)), curve.shaped (b.input (3, i)));
         }
     }
     else
@@ -222,10 +227,10 @@ struct WarmthOutputLane
     float* out[4];
     const float* d[4];
     const float* start;
-    V b, G;
+    V b, keep;
 
     WarmthOutputLane (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
-        : start (pass.start), b (Ops::set1 (job.fold.b)), G (Ops::set1 (job.fold.G))
+        : start (pass.start), b (Ops::set1 (job.fold.b)), keep (Ops::set1 ((float) (1.0 - (double) job.fold.G)))
     {
         for (int p = 0; p < 4; ++p)
         {
@@ -235,15 +240,15 @@ struct WarmthOutputLane
         }
     }
 
+    // The one-pole's high-passed output d - lp is (1 - G) (d - s): one multiply-add onto the input.
     void step (int i) const noexcept
     {
         V state = Ops::load (start + i);
         for (int p = 0; p < 4; ++p)
         {
-            const V dp = Ops::load (d[p] + i);
-            const V lp = Ops::madd (G, Ops::sub (dp, state), state);
-            Ops::store (out[p] + i, Ops::add (Ops::load (in[p] + i), Ops::sub (dp, lp)));
-            state = Ops::madd (b, Ops::sub (dp, state), state);
+            const V toD = Ops::sub (Ops::load (d[p] + i), state);
+            Ops::store (out[p] + i, Ops::madd (keep, toD, Ops::load (in[p] + i)));
+            state = Ops::madd (b, toD, state);
         }
     }
 };
