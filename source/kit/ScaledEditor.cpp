@@ -4,6 +4,7 @@
 #include "kit/Theme.h"
 
 #include <cmath>
+#include <string>
 
 namespace zem
 {
@@ -15,13 +16,18 @@ juce::File windowSizeFile (const juce::String& productName)
 int parseWindowWidth (const juce::String& text)
 {
     // A leading '+' and anything after the digits ("880 px") are allowed; a
-    // negative width is never valid.
-    auto digits = text.trim();
-    if (digits.startsWithChar ('+'))
-        digits = digits.substring (1);
+    // negative width is never valid. The digits are walked, not cut out with
+    // substring, which overruns on malformed UTF-8 from a damaged file.
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
+    if (*p == '+')
+        ++p;
 
-    const auto width = NumberText::wholeInteger (digits.initialSectionContainingOnly ("0123456789"),
-                                                 ScaledEditor::minWidth, ScaledEditor::maxWidth);
+    std::string digits;
+    while (juce::CharacterFunctions::isDigit (*p))
+        digits += (char) p.getAndAdvance();
+
+    const auto width = NumberText::wholeInteger (juce::String (digits), ScaledEditor::minWidth, ScaledEditor::maxWidth);
     return width.has_value() ? (int) *width : ScaledEditor::designWidth;
 }
 
