@@ -1,9 +1,4 @@
 #include "GuardedXml.h"
-#include "StrictUtf16.h"
-#include "StrictUtf8.h"
-
-#include <cstring>
-#include <limits>
 
 namespace GuardedXml
 {
@@ -94,33 +89,5 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
         return {};
 
     return juce::parseXML (text);
-}
-
-juce::String decodeUtf8 (const void* data, size_t numBytes)
-{
-    auto* bytes = static_cast<const char*> (data);
-
-    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
-    {
-        bytes += 3;
-        numBytes -= 3;
-    }
-
-    if (numBytes == 0 || numBytes > static_cast<size_t> (std::numeric_limits<int>::max())
-        || std::memchr (bytes, 0, numBytes) != nullptr
-        || ! isStrictUtf8 (bytes, numBytes))
-        return {};
-
-    return juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));
-}
-
-juce::String decodeText (const void* data, size_t numBytes)
-{
-    const auto* bytes = static_cast<const unsigned char*> (data);
-
-    if (numBytes >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe)))
-        return decodeStrictUtf16 (bytes + 2, numBytes - 2, bytes[0] == 0xfe);
-
-    return decodeUtf8 (data, numBytes);
 }
 } // namespace GuardedXml

@@ -19,13 +19,4 @@ inline constexpr int maxTags = 256;
 // after the first tag, a hexadecimal character reference without its closing
 // ';', or more tags than maxTags.
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
-
-// Decodes UTF-8 bytes (a leading byte-order mark is dropped); empty when the
-// bytes hold a zero or are not valid UTF-8.
-juce::String decodeUtf8 (const void* data, size_t numBytes);
-
-// A text file's bytes: UTF-16 in either byte order when they begin with its
-// byte-order mark (as editors write "Unicode"), otherwise as decodeUtf8.
-// Empty when the bytes hold a zero character or are not valid in their encoding.
-juce::String decodeText (const void* data, size_t numBytes);
 } // namespace GuardedXml

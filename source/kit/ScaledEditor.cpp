@@ -1,6 +1,7 @@
 #include "kit/ScaledEditor.h"
 
 #include "common/NumberText.h"
+#include "common/TextDecoding.h"
 #include "kit/Theme.h"
 
 #include <cmath>
@@ -16,8 +17,7 @@ juce::File windowSizeFile (const juce::String& productName)
 int parseWindowWidth (const juce::String& text)
 {
     // A leading '+' and anything after the digits ("880 px") are allowed; a
-    // negative width is never valid. The digits are walked, not cut out with
-    // substring, which overruns on malformed UTF-8 from a damaged file.
+    // negative width is never valid.
     const auto trimmed = text.trim();
     auto p = trimmed.getCharPointer();
     if (*p == '+')
@@ -82,7 +82,7 @@ void ScaledEditor::setContent (juce::Component* content)
     auto width = (int) designWidth;
     const auto file = getWindowSizeFile();
     if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
-        width = parseWindowWidth (file.loadFileAsString());
+        width = parseWindowWidth (TextDecoding::readTextFile (file));
 
     setSize (width, heightForWidth (width));
     sizeRestored = true;

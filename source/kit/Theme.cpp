@@ -1,5 +1,7 @@
 #include "kit/Theme.h"
 
+#include "common/TextDecoding.h"
+
 #include <cmath>
 
 namespace zem
@@ -89,7 +91,7 @@ void readThemeFile()
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return;
 
-    lightTheme.store (isLightThemeText (file.loadFileAsString()));
+    lightTheme.store (isLightThemeText (TextDecoding::readTextFile (file)));
 }
 
 bool isLightThemeText (const juce::String& fileText)

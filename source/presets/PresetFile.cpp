@@ -1,6 +1,7 @@
 #include "PresetFile.h"
 
 #include "common/GuardedXml.h"
+#include "common/TextDecoding.h"
 
 #include <cstring>
 
@@ -23,7 +24,7 @@ std::unique_ptr<juce::XmlElement> read (const juce::File& file)
     if (in.getStatus().failed() || static_cast<juce::int64> (bytes.getSize()) > maxBytes)
         return {};
 
-    auto document = GuardedXml::parse (GuardedXml::decodeText (bytes.getData(), bytes.getSize()));
+    auto document = GuardedXml::parse (TextDecoding::decodeText (bytes.getData(), bytes.getSize()));
 
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase (rootTag))
         return {};

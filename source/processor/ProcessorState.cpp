@@ -2,6 +2,7 @@
 
 #include "common/GuardedXml.h"
 #include "common/NumberText.h"
+#include "common/TextDecoding.h"
 #include "common/ProductInfo.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
         || length > static_cast<juce::uint32> (sizeInBytes - headerBytes))
         return {};
 
-    return GuardedXml::parse (GuardedXml::decodeUtf8 (juce::addBytesToPointer (data, headerBytes), length));
+    return GuardedXml::parse (TextDecoding::decodeUtf8 (juce::addBytesToPointer (data, headerBytes), length));
 }
 
 // The tree the parameters take from a restored block, built afresh: one

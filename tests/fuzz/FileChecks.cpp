@@ -1,5 +1,6 @@
 #include "FuzzChecks.h"
 
+#include "common/TextDecoding.h"
 #include "kit/ScaledEditor.h"
 #include "kit/Theme.h"
 #include "presets/PresetFile.h"
@@ -22,14 +23,10 @@ juce::String writeFile (const juce::File& file, const std::uint8_t* data, std::s
     return {};
 }
 
-// What loadFileAsString makes of the bytes, without the file: it reads them
-// through a memory stream, whose block keeps room past the bytes. Converting
-// the bare bytes reads one past the end when they are a byte-order mark alone.
+// What the settings files' reader makes of the bytes.
 juce::String textOf (const std::uint8_t* data, std::size_t size)
 {
-    juce::MemoryOutputStream stream;
-    stream.write (data, size);
-    return stream.toString();
+    return TextDecoding::decodeText (data, size);
 }
 
 struct PresetRig

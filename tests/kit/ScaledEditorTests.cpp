@@ -2,6 +2,8 @@
 
 #include "kit/ScaledEditor.h"
 
+#include <string>
+
 using namespace kittest;
 
 TEST (WindowSizeFile, ParsingRules)
@@ -149,6 +151,21 @@ TEST_F (ScaledFrame, RestoresTheSavedWidth)
         EXPECT_EQ (editor.getWidth(), c.w) << c.text;
         EXPECT_EQ (editor.getHeight(), c.h) << c.text;
         EXPECT_FALSE (editor.isSizeDirty()) << c.text; // restoring is not a change
+    }
+
+    // A damaged file (bytes that are not valid text) counts as no file;
+    // UTF-16 with its byte-order mark reads as text.
+    const struct
+    {
+        std::string bytes;
+        int w;
+    } files[] = { { "1000\xc0\xb4", 1100 }, { "\t+1075\xf0\xb4\xb4\xb6\xc0\xb4", 1100 },
+                  { std::string ("\xff\xfe" "1\0" "2\0" "0\0" "0\0", 10), 1200 } };
+    for (const auto& f : files)
+    {
+        ASSERT_TRUE (sizeFile().replaceWithData (f.bytes.data(), f.bytes.size()));
+        Editor editor (processor);
+        EXPECT_EQ (editor.getWidth(), f.w) << f.bytes;
     }
 
     // A folder in the file's place counts as no file.

@@ -2,6 +2,8 @@
 
 #include "kit/Theme.h"
 
+#include <string>
+
 using kittest::ThemeScope;
 
 namespace
@@ -111,13 +113,25 @@ TEST_F (ThemeFile, ContentDecidesTheTheme)
         }
 }
 
-TEST_F (ThemeFile, ArbitraryBytesReadAsDark)
+TEST_F (ThemeFile, ArbitraryBytesReadAsDarkAndUtf16AsText)
 {
-    const unsigned char bytes[] = { 0xff, 0xfe, 0x00, 0x6c, 0x00, 0x80, 0xc3 };
-    writeBytes (bytes, sizeof (bytes));
-    zem::lightTheme.store (true);
-    zem::readThemeFile();
-    EXPECT_FALSE (zem::lightTheme.load());
+    const struct
+    {
+        std::string bytes;
+        bool light;
+    } cases[] = {
+        { std::string ("\xff\xfe\x00\x6c\x00\x80\xc3", 7), false },
+        { "light\xc0\xb4", false },
+        { "\xef\xbb\xbf" "light", true },
+        { std::string ("\xff\xfel\0i\0g\0h\0t\0", 12), true },
+    };
+    for (const auto& c : cases)
+    {
+        writeBytes (c.bytes.data(), c.bytes.size());
+        zem::lightTheme.store (! c.light);
+        zem::readThemeFile();
+        EXPECT_EQ (zem::lightTheme.load(), c.light) << c.bytes;
+    }
 }
 
 TEST_F (ThemeFile, MissingFileOrAFolderInItsPlaceKeepsTheFlag)
