@@ -18,22 +18,21 @@ inline void targetReduction (const float* detector, float* target, int n, const 
     constexpr int w = Ops::width;
     const V floorDb = Ops::set1 (levelFloorDb);
     const V threshold = Ops::set1 (c.threshold), slope = Ops::set1 (c.slope);
-    const V halfKnee = Ops::set1 (c.knee * 0.5f), minusHalfKnee = Ops::set1 (-c.knee * 0.5f);
-    const V twoKnee = Ops::set1 (2.0f * c.knee);
+    const V kneeWidth = Ops::set1 (c.knee), halfKnee = Ops::set1 (c.knee * 0.5f);
+    const V kneeScale = Ops::set1 (c.slope / (2.0f * c.knee));
     const V dbPerNeper = Ops::set1 (8.68588963806503655f); // 20 / ln 10
+    // -120 dB: keeps zeros away from the log.
+    const V smallest = Ops::set1 (1e-6f);
 
     for (int i = 0; i < n; i += w)
     {
         const V det = Ops::load (detector + i);
-        // At or below 1e-6 the level is below -120 dB anyway; keeps zeros away from the log.
-        const V audible = Ops::gt (det, Ops::set1 (1e-6f));
-        const V safe = Ops::select (audible, det, Ops::set1 (1.0f));
-        const V level = Ops::select (audible, Ops::max (Ops::mul (dbPerNeper, log<Ops> (safe)), floorDb), floorDb);
+        const V level = Ops::max (Ops::mul (dbPerNeper, log<Ops> (Ops::max (det, smallest))), floorDb);
         const V over = Ops::sub (level, threshold);
-        const V t = Ops::add (over, halfKnee);
-        const V knee = Ops::div (Ops::mul (Ops::mul (slope, t), t), twoKnee);
-        const V g = Ops::select (Ops::ge (over, halfKnee), Ops::mul (over, slope),
-                                 Ops::select (Ops::gt (over, minusHalfKnee), knee, Ops::zero()));
+        // The knee's quadratic up to its top, where it meets the line at slope
+        // times half the knee; past the top, the line's slope. No selects.
+        const V t = Ops::min (Ops::max (Ops::add (over, halfKnee), Ops::zero()), kneeWidth);
+        const V g = Ops::madd (slope, Ops::max (Ops::sub (over, halfKnee), Ops::zero()), Ops::mul (Ops::mul (kneeScale, t), t));
         Ops::store (target + i, g);
     }
 }
