@@ -210,7 +210,9 @@ TEST_P (KernelPaths, GainCurvesMatchTheLibraryFunctions)
 TEST_P (KernelPaths, SideChainMatchesTheScalarKernel)
 {
     struct Case { int channels; bool hpfOn; int block; };
-    const Case cases[] = { { 2, true, 512 }, { 2, false, 7 }, { 1, true, 33 }, { 2, true, 1 } };
+    // Blocks of 8, 10, 13 and 64 end on a part of the vectors' chunk of eight steps.
+    const Case cases[] = { { 2, true, 512 }, { 2, false, 7 }, { 1, true, 33 }, { 2, true, 1 },
+                           { 2, true, 8 }, { 2, false, 10 }, { 1, false, 13 }, { 2, true, 64 } };
     const int length = 6000;
     juce::Random rng (9);
     std::vector<float> in[2];

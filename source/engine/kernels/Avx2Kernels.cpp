@@ -44,6 +44,12 @@ struct Avx2Ops
     static V ge (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
     static V lt (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
     static V select (V mask, V a, V b) noexcept { return _mm256_blendv_ps (b, a, mask); }
+    static V eq (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_EQ_OQ); }
+    static V bitAnd (V mask, V a) noexcept { return _mm256_and_ps (mask, a); }
+    // Within each half of eight lanes, as Sse2Ops does on four.
+    template <int a0, int a1, int b0, int b1> static V shuffle (V a, V b) noexcept { return _mm256_shuffle_ps (a, b, _MM_SHUFFLE (b1, b0, a1, a0)); }
+    static V unpackLo (V a, V b) noexcept { return _mm256_unpacklo_ps (a, b); }
+    static V unpackHi (V a, V b) noexcept { return _mm256_unpackhi_ps (a, b); }
     static bool anyNonZero (V a) noexcept { return _mm256_movemask_ps (_mm256_cmp_ps (a, _mm256_setzero_ps(), _CMP_NEQ_UQ)) != 0; }
     static float largest (V a) noexcept { return Sse2Ops::largest (_mm_max_ps (_mm256_castps256_ps128 (a), _mm256_extractf128_ps (a, 1))); }
 
@@ -69,6 +75,7 @@ struct Avx2QuadOps : Sse2Ops
     static V madd (V a, V b, V c) noexcept { return _mm_fmadd_ps (a, b, c); }
     static V floor (V x) noexcept { return _mm_floor_ps (x); }
     static V select (V mask, V a, V b) noexcept { return _mm_blendv_ps (b, a, mask); }
+    static V selectNegative (V s, V ifNegative, V otherwise) noexcept { return _mm_blendv_ps (otherwise, ifNegative, s); }
 };
 
 constexpr VectorKernels kernels { runBranchPass<Avx2Ops>,
@@ -76,8 +83,8 @@ constexpr VectorKernels kernels { runBranchPass<Avx2Ops>,
                                    vectorkernels::warmth<Avx2Ops>,
                                    vectorkernels::targetReduction<Avx2Ops>,
                                    vectorkernels::reductionGain<Avx2Ops>,
-                                   vectorkernels::sideChain<Avx2QuadOps>,
-                                   vectorkernels::envelopes<Avx2QuadOps>,
+                                   vectorkernels::sideChain<Avx2Ops, Avx2QuadOps>,
+                                   vectorkernels::envelopes<Avx2Ops, Avx2QuadOps>,
                                    vectorkernels::gainCell<Avx2Ops, Avx2QuadOps>,
                                    vectorkernels::tone<Avx2QuadOps>,
                                    vectorkernels::output<Avx2Ops> };

@@ -2,12 +2,12 @@
 
 SideChainLanes makeSideChainLanes (const SvfHighPass* highPass, const SvfHighPass* sideChain, bool hpfOn, bool stereo) noexcept
 {
-    const SvfHighPass* sections[4] = { &highPass[0], &highPass[1], &sideChain[0], &sideChain[1] };
-    // Lanes 0 and 1 run sample i while lanes 2 and 3 run sample i - 1: the first
+    const SvfHighPass* sections[4] = { &sideChain[0], &sideChain[1], &highPass[0], &highPass[1] };
+    // Lanes 2 and 3 run sample i while lanes 0 and 1 run sample i - 1: the first
     // step has no side-chain input yet and the last no new input.
-    const bool runs[3][4] = { { hpfOn, hpfOn && stereo, false, false },
-                              { hpfOn, hpfOn && stereo, true, stereo },
-                              { false, false, true, stereo } };
+    const bool runs[3][4] = { { false, false, hpfOn, hpfOn && stereo },
+                              { true, stereo, hpfOn, hpfOn && stereo },
+                              { true, stereo, false, false } };
     SideChainLanes lanes {};
 
     for (int step = 0; step < 3; ++step)

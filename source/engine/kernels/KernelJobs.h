@@ -38,7 +38,7 @@ struct WarmthJob
 // Scratch for one channel; each job of a call needs its own.
 inline int warmthScratchLength (int samples) noexcept { return 6 * (samples + 64); }
 
-// The channels' two high-pass sections and the two side-chain sections as
+// The two side-chain sections and the channels' two high-pass sections as
 // four vector lanes: coefficient rows for a block's first step, the steps
 // between and its last step (see the side-chain kernel). They change only
 // with the filters' design, the high-pass switch and the channel count.

@@ -38,6 +38,13 @@ struct Sse2Ops
 
     // Lanes 0 and 1 of a, then lanes 0 and 1 of b.
     static V lowHalves (V a, V b) noexcept { return _mm_movelh_ps (a, b); }
+    // Lanes a0 and a1 of a, then b0 and b1 of b.
+    template <int a0, int a1, int b0, int b1> static V shuffle (V a, V b) noexcept { return _mm_shuffle_ps (a, b, _MM_SHUFFLE (b1, b0, a1, a0)); }
+    static V unpackLo (V a, V b) noexcept { return _mm_unpacklo_ps (a, b); }
+    static V unpackHi (V a, V b) noexcept { return _mm_unpackhi_ps (a, b); }
+    // Where s is negative, ifNegative; else otherwise (a zero takes either: the
+    // kernels only use it where both give the same).
+    static V selectNegative (V s, V ifNegative, V otherwise) noexcept { return select (_mm_cmplt_ps (s, _mm_setzero_ps()), ifNegative, otherwise); }
     template <int lane> static V broadcast (V a) noexcept { return _mm_shuffle_ps (a, a, _MM_SHUFFLE (lane, lane, lane, lane)); }
     template <int lane> static float get (V a) noexcept { return _mm_cvtss_f32 (broadcast<lane> (a)); }
     static float largest (V a) noexcept
