@@ -114,17 +114,72 @@ struct ToneChannel
     void finish() noexcept { filter.s = Q::template get<0> (S); }
 };
 
+// Two channels' whole groups from `from` to `to` in P's two halves, each half
+// running what Q's four lanes run; the filters' states are read and left
+// in place.
+template <typename Q, typename P>
+inline void tonePair (const ToneJob& job, int from, int to) noexcept
+{
+    using W = typename P::V;
+    const ToneLanes& l = job.lanes[0];
+    const ToneLanes& r = job.lanes[1];
+    const float G0 = job.filter[0].G, G1 = job.filter[1].G;
+    const float lowLessHigh = job.low - job.high;
+    const ToneStep<P> step { P::loadPair (l.powers, r.powers), P::loadPair (l.from0, r.from0), P::loadPair (l.from1, r.from1),
+                             P::loadPair (l.from2, r.from2), P::join (Q::set1 (l.b), Q::set1 (r.b)), P::join (Q::set1 (l.c), Q::set1 (r.c)),
+                             P::join (Q::set1 (1.0f + job.high + lowLessHigh * G0), Q::set1 (1.0f + job.high + lowLessHigh * G1)),
+                             P::join (Q::set1 (lowLessHigh * (1.0f - G0)), Q::set1 (lowLessHigh * (1.0f - G1))),
+                             P::set1 (job.scale), P::set1 (job.offset) };
+    const float* preA = job.pre[0];
+    const float* preB = job.pre[1];
+    float* outA = job.out[0];
+    float* outB = job.out[1];
+    const float* weight = job.weight;
+    W S = P::join (Q::set1 (job.filter[0].s), Q::set1 (job.filter[1].s));
+
+    for (int i = from; i < to; i += 4)
+    {
+        const W y = step.mixed (P::loadPair (preA + i, preB + i), P::loadShared (weight + i));
+        const W s = step.states (y, S);
+        P::storePair (outA + i, outB + i, step.shape (y, s));
+        S = step.next (y, s);
+    }
+
+    job.filter[0].s = Q::template get<0> (P::template half<0> (S));
+    job.filter[1].s = Q::template get<0> (P::template half<1> (S));
+}
+
 // The mix, then the 1400 Hz split, four steps of the one-pole at once so its
 // serial chain runs once per four samples. Groups of four are counted from
 // the last reset, not from the block's start, so every sample sees the same
 // arithmetic however the host divides the signal. Two channels whose groups
-// line up share the loop: in P's two halves when given (each half runs what
-// Q's four lanes run), else in two chains that hide each other's latency.
+// line up share the loop: in P's two halves when given, else in two chains
+// that hide each other's latency.
 template <typename Q, typename P = void>
 inline void tone (const ToneJob& job) noexcept
 {
     const int n = job.samples;
     const float* weight = job.weight;
+
+    if constexpr (! std::is_void_v<P>)
+    {
+        // The usual block: stereo, starting on a group.
+        if (job.channels > 1 && job.carry[0].filled == 0 && job.carry[1].filled == 0)
+        {
+            const int whole = n & ~3;
+            tonePair<Q, P> (job, 0, whole);
+            if (whole < n)
+            {
+                ToneChannel<Q> a (job, 0), b (job, 1);
+                a.partial (whole, n, weight);
+                b.partial (whole, n, weight);
+                a.finish();
+                b.finish();
+            }
+            return;
+        }
+    }
+
     ToneChannel<Q> a (job, 0);
 
     if (job.channels > 1)
@@ -144,23 +199,13 @@ inline void tone (const ToneJob& job) noexcept
             }
             else
             {
-                using W = typename P::V;
-                const ToneStep<Q>& p = a.step;
-                const ToneStep<Q>& q = b.step;
-                const ToneStep<P> step { P::join (p.powers, q.powers), P::join (p.from0, q.from0), P::join (p.from1, q.from1),
-                                         P::join (p.from2, q.from2), P::join (p.b, q.b), P::join (p.c, q.c),
-                                         P::join (p.toInput, q.toInput), P::join (p.toState, q.toState),
-                                         P::join (p.scale, q.scale), P::join (p.offset, q.offset) };
-                W S = P::join (a.S, b.S);
-                for (; i + 4 <= n; i += 4)
-                {
-                    const W y = step.mixed (P::loadPair (a.pre + i, b.pre + i), P::loadShared (weight + i));
-                    const W s = step.states (y, S);
-                    P::storePair (a.out + i, b.out + i, step.shape (y, s));
-                    S = step.next (y, s);
-                }
-                a.S = P::template half<0> (S);
-                b.S = P::template half<1> (S);
+                const int end = i + ((n - i) & ~3);
+                a.finish();
+                b.finish();
+                tonePair<Q, P> (job, i, end);
+                a.S = Q::set1 (a.filter.s);
+                b.S = Q::set1 (b.filter.s);
+                i = end;
             }
             j = i;
         }
