@@ -336,7 +336,8 @@ void SornEngine::outputStage (float* const* channelData, int C, int N) noexcept
     const bool finite = kernels->output (job);
 
     // Overflow from absurd but finite input: drop the block and start clean.
-    if (! finite || ! std::isfinite (outputMax) || ! std::isfinite (grMax) || ! signalStateIsFinite())
+    // The kernel's check covers the block's output and so its largest magnitude.
+    if (! finite || ! std::isfinite (grMax) || ! signalStateIsFinite())
     {
         for (int c = 0; c < C; ++c)
             std::fill (channelData[c], channelData[c] + N, 0.0f);

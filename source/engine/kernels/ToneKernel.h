@@ -137,13 +137,23 @@ inline void tonePair (const ToneJob& job, int from, int to) noexcept
     const float* weight = job.weight;
     W S = P::join (Q::set1 (job.filter[0].s), Q::set1 (job.filter[1].s));
 
-    for (int i = from; i < to; i += 4)
+    auto group = [&] (int i) noexcept
     {
         const W y = step.mixed (P::loadPair (preA + i, preB + i), P::loadShared (weight + i));
         const W s = step.states (y, S);
         P::storePair (outA + i, outB + i, step.shape (y, s));
         S = step.next (y, s);
+    };
+
+    // Two groups a turn: the loop's own count and branch are a seventh of a group's work.
+    int i = from;
+    for (; i + 8 <= to; i += 8)
+    {
+        group (i);
+        group (i + 4);
     }
+    if (i < to)
+        group (i);
 
     job.filter[0].s = Q::template get<0> (P::template half<0> (S));
     job.filter[1].s = Q::template get<0> (P::template half<1> (S));
