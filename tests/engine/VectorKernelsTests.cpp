@@ -389,33 +389,45 @@ TEST_P (KernelPaths, EnvelopesToneAndOutputMatchTheScalarKernels)
             ASSERT_NEAR (actual[(size_t) i], expected[(size_t) i], 1e-6f) << "tone " << tone << " scale " << weighting.scale << " at " << i;
     }
 
-    // Exact products, under a gain ramp and a constant gain; a non-finite
-    // sample anywhere (an infinity or a NaN, the largest magnitude before or
-    // after it, also in the tail past the vectors) is reported.
+    // Exact products, under a gain ramp and a constant gain, in one channel
+    // and two; a non-finite sample anywhere (an infinity or a NaN, the largest
+    // magnitude before or after it, also in the tail past the vectors, in
+    // either channel) is reported.
     struct BadSample
     {
         int at;
         float value;
     };
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int channels : { 1, 2 })
     for (const bool ramp : { true, false })
         for (const BadSample bad : { BadSample { -1, 0.0f }, BadSample { 4, inf }, BadSample { 998, inf }, BadSample { 12, nan },
-                                     BadSample { 13, -nan }, BadSample { 990, nan }, BadSample { 997, -inf } })
+                                     BadSample { 13, -nan }, BadSample { 990, nan }, BadSample { 997, -inf }, BadSample { n + 5, nan },
+                                     BadSample { n + 997, inf } })
         {
-            std::vector<float> src = x, expected ((size_t) n), actual ((size_t) n);
+            if (bad.at >= n * channels)
+                continue;
+            // The second channel follows the first in src, reversed.
+            std::vector<float> src = x;
+            src.resize ((size_t) (2 * n));
+            std::reverse_copy (x.begin(), x.begin() + n, src.begin() + n);
             if (bad.at >= 0)
                 src[(size_t) bad.at] = bad.value;
             src[20] = 5.0f; // the largest magnitude, after some of the bad ones
+            std::vector<float> expected ((size_t) (2 * n)), actual ((size_t) (2 * n));
             float expectedMost = 0.0f, actualMost = 0.0f;
             const float* gainRamp = ramp ? gain.data() : nullptr;
-            const bool expectedFinite = scalarKernels().output ({ { src.data() }, { expected.data() }, 1, 999, gainRamp, 0.8f, &expectedMost });
-            const bool actualFinite = kernels().output ({ { src.data() }, { actual.data() }, 1, 999, gainRamp, 0.8f, &actualMost });
-            EXPECT_EQ (actualFinite, bad.at < 0) << bad.at << (ramp ? " ramp" : " constant");
-            EXPECT_EQ (expectedFinite, bad.at < 0) << bad.at << (ramp ? " ramp" : " constant");
+            const bool expectedFinite = scalarKernels().output ({ { src.data(), src.data() + n }, { expected.data(), expected.data() + n },
+                                                                  channels, 999, gainRamp, 0.8f, &expectedMost });
+            const bool actualFinite = kernels().output ({ { src.data(), src.data() + n }, { actual.data(), actual.data() + n },
+                                                          channels, 999, gainRamp, 0.8f, &actualMost });
+            const auto where = ::testing::Message() << bad.at << (ramp ? " ramp, " : " constant, ") << channels << " channels";
+            EXPECT_EQ (actualFinite, bad.at < 0) << where;
+            EXPECT_EQ (expectedFinite, bad.at < 0) << where;
             if (bad.at < 0)
             {
-                EXPECT_EQ (actual, expected);
-                EXPECT_EQ (actualMost, expectedMost);
+                EXPECT_EQ (actual, expected) << where;
+                EXPECT_EQ (actualMost, expectedMost) << where;
             }
         }
 }

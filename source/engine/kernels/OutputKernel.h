@@ -34,11 +34,30 @@ inline bool output (const OutputJob& job) noexcept
         }
     };
 
-    for (int c = 0; c < job.channels; ++c)
+    int from = 0, firstChannel = 0; // where the channels' own loops start
+    if (job.channels == 2 && job.ramp == nullptr)
+    {
+        // The usual block: both channels in one loop, one set-up.
+        const V gain = Q::set1 (job.gain);
+        const float* srcA = job.src[0];
+        const float* srcB = job.src[1];
+        float* dstA = job.dst[0];
+        float* dstB = job.dst[1];
+        int i = 0;
+        for (; i + Q::width <= n; i += Q::width)
+        {
+            take (dstA + i, Q::mul (gain, Q::load (srcA + i)));
+            take (dstB + i, Q::mul (gain, Q::load (srcB + i)));
+        }
+        from = i;
+        firstChannel = i == n ? 2 : 0;
+    }
+
+    for (int c = firstChannel; c < job.channels; ++c)
     {
         const float* src = job.src[c];
         float* dst = job.dst[c];
-        int i = 0;
+        int i = from;
 
         if (job.ramp != nullptr)
         {
