@@ -31,25 +31,6 @@ void fillRamp (Smoother& smoother, float* ramp, int n) noexcept
         ramp[i] = smoother.getNextValue();
 }
 
-// A row that keeps a settled smoother's value across blocks: refilled only
-// when the value moves. `held` is the value the whole row holds, or NaN.
-template <typename Smoother>
-void fillHeldRamp (Smoother& smoother, float* ramp, int n, int rowLength, float& held) noexcept
-{
-    if (smoother.isSmoothing())
-    {
-        fillRamp (smoother, ramp, n);
-        held = std::numeric_limits<float>::quiet_NaN();
-        return;
-    }
-
-    const float value = smoother.getTargetValue();
-    if (! (value == held))
-    {
-        std::fill (ramp, ramp + rowLength, value);
-        held = value;
-    }
-}
 } // namespace
 
 SornEngine::SornEngine()
@@ -91,7 +72,7 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     const int rowLength = (maxBlockSize + rowPadding - 1) / rowPadding * rowPadding + rowPadding;
     // One warmth scratch per channel: both channels' jobs go to the kernel at once.
     const int warmthLength = 2 * warmthScratchLength (maxBlockSize);
-    rowStorage.assign ((size_t) (9 * rowLength + warmthLength), 0.0f);
+    rowStorage.assign ((size_t) (8 * rowLength + warmthLength), 0.0f);
     float* next = rowStorage.data();
     auto take = [&next] (int length) { float* row = next; next += length; return row; };
     rows.pre[0] = take (rowLength);
@@ -100,12 +81,10 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     rows.target = take (rowLength);
     rows.reduction = take (rowLength);
     rows.gain = take (rowLength);
-    rows.makeup = take (rowLength);
-    rows.mix = take (rowLength);
+    rows.weight = take (rowLength);
     rows.output = take (rowLength);
     rows.warmth = take (warmthLength);
     rows.length = rowLength;
-    rows.makeupHeld = rows.mixHeld = std::numeric_limits<float>::quiet_NaN();
 
     for (int c = 0; c < 2; ++c)
     {
@@ -187,9 +166,6 @@ void SornEngine::makeJobs() noexcept
     gainCellJob.state = envelopeState.data();
     gainCellJob.largest = &grMax;
 
-    toneJob.gain = rows.gain;
-    toneJob.makeup = rows.makeup;
-    toneJob.mix = rows.mix;
     toneJob.filter = toneFilter.data();
     toneJob.lanes = toneLanes.data();
     toneJob.carry = toneCarry.data();
@@ -287,13 +263,32 @@ void SornEngine::gainCellStage (int N) noexcept
     kernels->gainCell (gainCellJob);
 }
 
-// Make-up, dry/wet mix and tone tilt, into the oversampler's input.
+// Make-up, dry/wet mix and tone tilt, into the oversampler's input. The wet
+// weight is 1 + (gain make-up - 1) mix; settled, make-up and mix are two
+// constants on the gain cell's row.
 void SornEngine::mixToneStage (int C, int N) noexcept
 {
-    fillHeldRamp (makeupGain, rows.makeup, N, rows.length, rows.makeupHeld);
-    fillHeldRamp (mixAmount, rows.mix, N, rows.length, rows.mixHeld);
-
     ToneJob& job = toneJob;
+    if (makeupGain.isSmoothing() || mixAmount.isSmoothing())
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            const float makeup = makeupGain.getNextValue();
+            const float mix = mixAmount.getNextValue();
+            rows.weight[i] = 1.0f + (rows.gain[i] * makeup - 1.0f) * mix;
+        }
+        job.weight = rows.weight;
+        job.scale = 1.0f;
+        job.offset = 0.0f;
+    }
+    else
+    {
+        const float mix = mixAmount.getTargetValue();
+        job.weight = rows.gain;
+        job.scale = makeupGain.getTargetValue() * mix;
+        job.offset = 1.0f - mix;
+    }
+
     for (int c = 0; c < C; ++c)
         job.out[c] = oversampler.input (c);
     job.channels = C;
@@ -341,7 +336,8 @@ void SornEngine::outputStage (float* const* channelData, int C, int N) noexcept
     const bool finite = kernels->output (job);
 
     // Overflow from absurd but finite input: drop the block and start clean.
-    if (! finite || ! std::isfinite (outputMax) || ! std::isfinite (grMax) || ! signalStateIsFinite())
+    // The kernel's check covers the block's output and so its largest magnitude.
+    if (! finite || ! std::isfinite (grMax) || ! signalStateIsFinite())
     {
         for (int c = 0; c < C; ++c)
             std::fill (channelData[c], channelData[c] + N, 0.0f);

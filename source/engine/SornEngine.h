@@ -82,12 +82,10 @@ private:
         float* target;
         float* reduction;
         float* gain;
-        float* makeup;
-        float* mix;
+        float* weight;              // the wet weight while make-up or mix glides
         float* output;
         float* warmth;
         int length;                 // of each row but warmth
-        float makeupHeld, mixHeld;  // the value filling the whole row while settled, else NaN
     };
 
     EngineMeters meters;

@@ -277,13 +277,12 @@ TEST_P (KernelPaths, ToneOfTwoChannelsAtOnceEqualsEachOnItsOwn)
 {
     const int n = 600;
     std::vector<float> x[2] { std::vector<float> ((size_t) n + 32), std::vector<float> ((size_t) n + 32) };
-    std::vector<float> gain ((size_t) n + 32), makeup ((size_t) n + 32, 1.5f), mix ((size_t) n + 32);
+    std::vector<float> gain ((size_t) n + 32);
     for (int i = 0; i < n; ++i)
     {
         x[0][(size_t) i] = 0.7f * std::sin ((float) i * 0.05f);
         x[1][(size_t) i] = 0.5f * std::cos ((float) i * 0.031f);
         gain[(size_t) i] = 0.5f + 0.4f * std::cos ((float) i * 0.002f);
-        mix[(size_t) i] = 1.0f - (float) i / (float) n;
     }
 
     for (const int lead : { 0, 1, 2, 3 })
@@ -301,7 +300,7 @@ TEST_P (KernelPaths, ToneOfTwoChannelsAtOnceEqualsEachOnItsOwn)
                 const size_t at = (size_t) start;
                 const size_t c0 = (size_t) first, c1 = (size_t) std::min (first + 1, 1);
                 kernels().tone ({ { x[c0].data() + at, x[c1].data() + at }, { out[c0].data() + at, out[c1].data() + at }, channels, m,
-                                  gain.data() + at, makeup.data() + at, mix.data() + at, -0.2f, 0.3f,
+                                  gain.data() + at, 1.5f * 0.6f, 0.4f, -0.2f, 0.3f,
                                   filter + first, lanes + first, carry + first });
             };
 
@@ -362,8 +361,19 @@ TEST_P (KernelPaths, EnvelopesToneAndOutputMatchTheScalarKernels)
         EXPECT_NEAR (actualMost, expectedMost, 1e-5f);
     }
 
-    for (const float tone : { 0.0f, 0.3f })
+    // The weight row as the gain with a settled make-up and mix, and as a gliding wet weight of its own.
+    std::vector<float> wet ((size_t) n + 32);
+    for (int i = 0; i < n; ++i)
+        wet[(size_t) i] = 1.0f + (gain[(size_t) i] * makeup[(size_t) i] - 1.0f) * mix[(size_t) i];
+    struct Weighting
     {
+        const std::vector<float>& weight;
+        float scale, offset;
+    };
+    for (const float tone : { 0.0f, 0.3f })
+    for (const Weighting& weighting : { Weighting { gain, 2.0f * 0.7f, 0.3f }, Weighting { wet, 1.0f, 0.0f } })
+    {
+        const float* weight = weighting.weight.data();
         std::vector<float> expected ((size_t) n + 32), actual ((size_t) n + 32);
         OnePoleLowPass expectedFilter[2], actualFilter[2];
         ToneCarry expectedCarry[2], actualCarry[2];
@@ -374,30 +384,54 @@ TEST_P (KernelPaths, EnvelopesToneAndOutputMatchTheScalarKernels)
         {
             const int m = std::min (37, n - start);
             const size_t at = (size_t) start;
-            scalarKernels().tone ({ { x.data() + at }, { expected.data() + at }, 1, m, gain.data() + at, makeup.data() + at, mix.data() + at, -tone, tone, expectedFilter, lanes, expectedCarry });
-            kernels().tone ({ { x.data() + at }, { actual.data() + at }, 1, m, gain.data() + at, makeup.data() + at, mix.data() + at, -tone, tone, actualFilter, lanes, actualCarry });
+            scalarKernels().tone ({ { x.data() + at }, { expected.data() + at }, 1, m, weight + at, weighting.scale, weighting.offset, -tone, tone, expectedFilter, lanes, expectedCarry });
+            kernels().tone ({ { x.data() + at }, { actual.data() + at }, 1, m, weight + at, weighting.scale, weighting.offset, -tone, tone, actualFilter, lanes, actualCarry });
         }
         for (int i = 0; i < n; ++i)
-            ASSERT_NEAR (actual[(size_t) i], expected[(size_t) i], 1e-6f) << "tone " << tone << " at " << i;
+            ASSERT_NEAR (actual[(size_t) i], expected[(size_t) i], 1e-6f) << "tone " << tone << " scale " << weighting.scale << " at " << i;
     }
 
-    // Exact products; a non-finite sample anywhere, also in the tail past the vectors, is reported.
-    for (const int bad : { -1, 4, 998 })
+    // Exact products, under a gain ramp and a constant gain, in one channel
+    // and two; a non-finite sample anywhere (an infinity or a NaN, the largest
+    // magnitude before or after it, also in the tail past the vectors, in
+    // either channel) is reported.
+    struct BadSample
     {
-        std::vector<float> src = x, expected ((size_t) n), actual ((size_t) n);
-        if (bad >= 0)
-            src[(size_t) bad] = std::numeric_limits<float>::infinity();
-        float expectedMost = 0.0f, actualMost = 0.0f;
-        const bool expectedFinite = scalarKernels().output ({ { src.data() }, { expected.data() }, 1, 999, gain.data(), 0.0f, &expectedMost });
-        const bool actualFinite = kernels().output ({ { src.data() }, { actual.data() }, 1, 999, gain.data(), 0.0f, &actualMost });
-        EXPECT_EQ (actualFinite, bad < 0);
-        EXPECT_EQ (expectedFinite, bad < 0);
-        if (bad < 0)
+        int at;
+        float value;
+    };
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (const int channels : { 1, 2 })
+    for (const bool ramp : { true, false })
+        for (const BadSample bad : { BadSample { -1, 0.0f }, BadSample { 4, inf }, BadSample { 998, inf }, BadSample { 12, nan },
+                                     BadSample { 13, -nan }, BadSample { 990, nan }, BadSample { 997, -inf }, BadSample { n + 5, nan },
+                                     BadSample { n + 997, inf } })
         {
-            EXPECT_EQ (actual, expected);
-            EXPECT_EQ (actualMost, expectedMost);
+            if (bad.at >= n * channels)
+                continue;
+            // The second channel follows the first in src, reversed.
+            std::vector<float> src = x;
+            src.resize ((size_t) (2 * n));
+            std::reverse_copy (x.begin(), x.begin() + n, src.begin() + n);
+            if (bad.at >= 0)
+                src[(size_t) bad.at] = bad.value;
+            src[20] = 5.0f; // the largest magnitude, after some of the bad ones
+            std::vector<float> expected ((size_t) (2 * n)), actual ((size_t) (2 * n));
+            float expectedMost = 0.0f, actualMost = 0.0f;
+            const float* gainRamp = ramp ? gain.data() : nullptr;
+            const bool expectedFinite = scalarKernels().output ({ { src.data(), src.data() + n }, { expected.data(), expected.data() + n },
+                                                                  channels, 999, gainRamp, 0.8f, &expectedMost });
+            const bool actualFinite = kernels().output ({ { src.data(), src.data() + n }, { actual.data(), actual.data() + n },
+                                                          channels, 999, gainRamp, 0.8f, &actualMost });
+            const auto where = ::testing::Message() << bad.at << (ramp ? " ramp, " : " constant, ") << channels << " channels";
+            EXPECT_EQ (actualFinite, bad.at < 0) << where;
+            EXPECT_EQ (expectedFinite, bad.at < 0) << where;
+            if (bad.at < 0)
+            {
+                EXPECT_EQ (actual, expected) << where;
+                EXPECT_EQ (actualMost, expectedMost) << where;
+            }
         }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Paths, KernelPaths, ::testing::Values (VectorPath::sse2, VectorPath::avx2),

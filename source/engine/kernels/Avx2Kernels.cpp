@@ -53,6 +53,20 @@ struct Avx2Ops
     static bool anyNonZero (V a) noexcept { return _mm256_movemask_ps (_mm256_cmp_ps (a, _mm256_setzero_ps(), _CMP_NEQ_UQ)) != 0; }
     static float largest (V a) noexcept { return Sse2Ops::largest (_mm_max_ps (_mm256_castps256_ps128 (a), _mm256_extractf128_ps (a, 1))); }
 
+    // |y| compared as integers: NaN ranks above Inf, Inf above every finite value.
+    static V maxMagnitudeBits (V most, V y) noexcept
+    {
+        return _mm256_castsi256_ps (_mm256_max_epi32 (_mm256_castps_si256 (most), _mm256_castps_si256 (abs (y))));
+    }
+
+    static float largestMagnitudeBits (V most) noexcept
+    {
+        __m128i m = _mm_max_epi32 (_mm256_castsi256_si128 (_mm256_castps_si256 (most)), _mm256_extractf128_si256 (_mm256_castps_si256 (most), 1));
+        m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (1, 0, 3, 2)));
+        m = _mm_max_epi32 (m, _mm_shuffle_epi32 (m, _MM_SHUFFLE (2, 3, 0, 1)));
+        return _mm_cvtss_f32 (_mm_castsi128_ps (m));
+    }
+
     static V mantissa (V x, V& e) noexcept
     {
         const __m256i bits = _mm256_castps_si256 (x);
@@ -78,6 +92,23 @@ struct Avx2QuadOps : Sse2Ops
     static V selectNegative (V s, V ifNegative, V otherwise) noexcept { return _mm_blendv_ps (otherwise, ifNegative, s); }
 };
 
+// Two channels' groups of four side by side, each half running what
+// Avx2QuadOps runs on four lanes.
+struct Avx2PairOps : Avx2Ops
+{
+    template <int lane> static V broadcast (V a) noexcept { return _mm256_permute_ps (a, _MM_SHUFFLE (lane, lane, lane, lane)); }
+    static V join (__m128 low, __m128 high) noexcept { return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1); }
+    template <int which> static __m128 half (V a) noexcept { return which == 0 ? _mm256_castps256_ps128 (a) : _mm256_extractf128_ps (a, 1); }
+    static V loadPair (const float* low, const float* high) noexcept { return join (_mm_loadu_ps (low), _mm_loadu_ps (high)); }
+    static V loadShared (const float* p) noexcept { return join (_mm_loadu_ps (p), _mm_loadu_ps (p)); }
+
+    static void storePair (float* low, float* high, V a) noexcept
+    {
+        _mm_storeu_ps (low, half<0> (a));
+        _mm_storeu_ps (high, half<1> (a));
+    }
+};
+
 constexpr VectorKernels kernels { runBranchPass<Avx2Ops>,
                                    4 * Avx2Ops::width,
                                    vectorkernels::warmth<Avx2Ops>,
@@ -86,8 +117,8 @@ constexpr VectorKernels kernels { runBranchPass<Avx2Ops>,
                                    vectorkernels::sideChain<Avx2Ops, Avx2QuadOps>,
                                    vectorkernels::envelopes<Avx2Ops, Avx2QuadOps>,
                                    vectorkernels::gainCell<Avx2Ops, Avx2QuadOps>,
-                                   vectorkernels::tone<Avx2QuadOps>,
-                                   vectorkernels::output<Avx2Ops> };
+                                   vectorkernels::tone<Avx2QuadOps, Avx2PairOps>,
+                                   vectorkernels::output<Avx2Ops, true> };
 } // namespace
 
 const VectorKernels& avx2Kernels() noexcept

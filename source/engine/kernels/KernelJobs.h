@@ -125,15 +125,17 @@ struct ToneLanes
 
 ToneLanes makeToneLanes (const OnePoleLowPass& filter) noexcept;
 
-// Gain, make-up and dry/wet mix, then the tone tilt, into the oversampler's input.
+// The dry/wet mix, then the tone tilt, into the oversampler's input. Each
+// sample is x (weight scale + offset): the gain cell's gain with a settled
+// make-up m and mix a as scale m a and offset 1 - a, or, while they glide,
+// the whole weight per sample with scale 1 and offset 0.
 struct ToneJob
 {
     const float* pre[2];
     float* out[2];
     int channels, samples;
-    const float* gain;
-    const float* makeup;
-    const float* mix;
+    const float* weight;
+    float scale, offset;
     float low, high;        // band gains minus one
     OnePoleLowPass* filter; // two
     const ToneLanes* lanes; // two, for the filters' design; the vector paths need them

@@ -8,8 +8,11 @@
 
 namespace vectorkernels
 {
-// Output gain, the largest magnitude and a check for non-finite samples.
-template <typename Q>
+// Output gain, the largest magnitude and a check for non-finite samples. With
+// magnitudeBits, Q keeps the largest magnitude as the largest bit pattern of
+// |y| (maxMagnitudeBits, largestMagnitudeBits), which orders finite values as
+// floats do and puts Inf and NaN above them all: the maximum is the check.
+template <typename Q, bool magnitudeBits = false>
 inline bool output (const OutputJob& job) noexcept
 {
     using V = typename Q::V;
@@ -17,19 +20,60 @@ inline bool output (const OutputJob& job) noexcept
     V nonFinite = Q::zero(), most = Q::zero();
     float nonFiniteTail = 0.0f, mostTail = *job.outputMax;
 
-    for (int c = 0; c < job.channels; ++c)
+    auto take = [&] (float* dst, V y) noexcept
+    {
+        Q::store (dst, y);
+        if constexpr (magnitudeBits)
+        {
+            most = Q::maxMagnitudeBits (most, y);
+        }
+        else
+        {
+            nonFinite = Q::add (nonFinite, Q::sub (y, y));
+            most = Q::max (most, Q::abs (y));
+        }
+    };
+
+    int from = 0, firstChannel = 0; // where the channels' own loops start
+    if (job.channels == 2 && job.ramp == nullptr)
+    {
+        // The usual block: both channels in one loop, one set-up.
+        const V gain = Q::set1 (job.gain);
+        const float* srcA = job.src[0];
+        const float* srcB = job.src[1];
+        float* dstA = job.dst[0];
+        float* dstB = job.dst[1];
+        int i = 0;
+        for (; i + Q::width <= n; i += Q::width)
+        {
+            take (dstA + i, Q::mul (gain, Q::load (srcA + i)));
+            take (dstB + i, Q::mul (gain, Q::load (srcB + i)));
+        }
+        from = i;
+        firstChannel = i == n ? 2 : 0;
+    }
+
+    for (int c = firstChannel; c < job.channels; ++c)
     {
         const float* src = job.src[c];
         float* dst = job.dst[c];
-        int i = 0;
+        int i = from;
 
-        for (; i + Q::width <= n; i += Q::width)
+        if (job.ramp != nullptr)
         {
-            const V gain = job.ramp != nullptr ? Q::load (job.ramp + i) : Q::set1 (job.gain);
-            const V y = Q::mul (gain, Q::load (src + i));
-            Q::store (dst + i, y);
-            nonFinite = Q::add (nonFinite, Q::sub (y, y));
-            most = Q::max (most, Q::abs (y));
+            for (; i + Q::width <= n; i += Q::width)
+                take (dst + i, Q::mul (Q::load (job.ramp + i), Q::load (src + i)));
+        }
+        else
+        {
+            const V gain = Q::set1 (job.gain);
+            for (; i + 2 * Q::width <= n; i += 2 * Q::width)
+            {
+                take (dst + i, Q::mul (gain, Q::load (src + i)));
+                take (dst + i + Q::width, Q::mul (gain, Q::load (src + i + Q::width)));
+            }
+            for (; i + Q::width <= n; i += Q::width)
+                take (dst + i, Q::mul (gain, Q::load (src + i)));
         }
 
         for (; i < n; ++i)
@@ -42,8 +86,18 @@ inline bool output (const OutputJob& job) noexcept
         }
     }
 
-    const float vectorMost = Q::largest (most);
-    *job.outputMax = mostTail < vectorMost ? vectorMost : mostTail;
-    return nonFiniteTail == 0.0f && ! Q::anyNonZero (nonFinite);
+    if constexpr (magnitudeBits)
+    {
+        const float vectorMost = Q::largestMagnitudeBits (most);
+        const bool finite = vectorMost <= 3.402823466e38f; // false for Inf and NaN
+        *job.outputMax = mostTail < vectorMost ? vectorMost : mostTail;
+        return nonFiniteTail == 0.0f && finite;
+    }
+    else
+    {
+        const float vectorMost = Q::largest (most);
+        *job.outputMax = mostTail < vectorMost ? vectorMost : mostTail;
+        return nonFiniteTail == 0.0f && ! Q::anyNonZero (nonFinite);
+    }
 }
 } // namespace vectorkernels

@@ -138,8 +138,7 @@ void scalarTone (const ToneJob& job) noexcept
         for (int i = 0; i < job.samples; ++i)
         {
             const float x = job.pre[c][i];
-            const float wet = x * job.gain[i] * job.makeup[i];
-            const float y = x + (wet - x) * job.mix[i];
+            const float y = x * (job.weight[i] * job.scale + job.offset);
             const float lp = tone.process (y);
             job.out[c][i] = y + job.low * lp + job.high * (y - lp);
         }
