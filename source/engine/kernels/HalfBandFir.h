@@ -284,10 +284,13 @@ inline void runFixedBranch (const HalfBandBranch& branch, std::ptrdiff_t offset,
     }
 }
 
+// Branch by branch: each its own loop, as the three kept in registers at once would not fit.
 template <typename Ops, bool pair, const FixedBranchShape (&shapes)[3]>
-inline void runFixedPass (const HalfBandBranch* const* branch, float* const* out, std::ptrdiff_t offset,
-                          std::ptrdiff_t stride, int count) noexcept
+inline void runFixedPass (const BranchPass& pass, std::ptrdiff_t offset, int count) noexcept
 {
+    const std::ptrdiff_t stride = pass.channelStride;
+    const HalfBandBranch* const branch[3] = { pass.branch[0], pass.branch[1], pass.branch[2] };
+    float* const out[3] = { pass.out[0], pass.out[1], pass.out[2] };
     runFixedBranch<Ops, pair, shapes, 0> (*branch[0], offset, stride, out[0], count);
     runFixedBranch<Ops, pair, shapes, 1> (*branch[1], offset, stride, out[1], count);
     runFixedBranch<Ops, pair, shapes, 2> (*branch[2], offset, stride, out[2], count);
@@ -296,6 +299,20 @@ inline void runFixedPass (const HalfBandBranch* const* branch, float* const* out
 template <typename Ops>
 inline void runBranchPass (const BranchPass& pass, std::ptrdiff_t offset, int count) noexcept
 {
+    if (pass.shape != PassShape::any)
+    {
+        const bool stereo = pass.channels > 1;
+        if (pass.shape == PassShape::standardUp && stereo)
+            runFixedPass<Ops, true, standardUpShapes> (pass, offset, count);
+        else if (pass.shape == PassShape::standardUp)
+            runFixedPass<Ops, false, standardUpShapes> (pass, offset, count);
+        else if (stereo)
+            runFixedPass<Ops, true, standardDownShapes> (pass, offset, count);
+        else
+            runFixedPass<Ops, false, standardDownShapes> (pass, offset, count);
+        return;
+    }
+
     // Locals: the stores could alias the pass.
     const int branches = pass.branches;
     const std::ptrdiff_t stride = pass.channelStride;
@@ -306,20 +323,6 @@ inline void runBranchPass (const BranchPass& pass, std::ptrdiff_t offset, int co
     {
         branch[b] = pass.branch[b];
         out[b] = pass.out[b];
-    }
-
-    if (pass.shape != PassShape::any)
-    {
-        const bool upward = pass.shape == PassShape::standardUp;
-        if (stereo && upward)
-            runFixedPass<Ops, true, standardUpShapes> (branch, out, offset, stride, count);
-        else if (upward)
-            runFixedPass<Ops, false, standardUpShapes> (branch, out, offset, stride, count);
-        else if (stereo)
-            runFixedPass<Ops, true, standardDownShapes> (branch, out, offset, stride, count);
-        else
-            runFixedPass<Ops, false, standardDownShapes> (branch, out, offset, stride, count);
-        return;
     }
 
     for (int b = 0; b < branches; ++b)
