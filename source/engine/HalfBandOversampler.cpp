@@ -55,6 +55,24 @@ StageShape shapeOf (const juce::dsp::FIR::Coefficients<float>& c)
     jassert (s.pairs <= HalfBandBranch::maxTaps && s.fir[(size_t) s.half] == 0.5f);
     return s;
 }
+
+// Whether the branch's taps lie where the fixed-shape kernel reads them.
+bool hasShape (const HalfBandBranch& b, const FixedBranchShape& s) noexcept
+{
+    auto at = [&b, &s] (int o) { return b.base[s.planeOf (o)] + s.shiftOf (o); };
+    if (b.taps != s.pairs || (b.centre != nullptr) != s.centre || (s.centre && b.centre != at (s.middle())))
+        return false;
+    for (int j = 0; j < s.pairs; ++j)
+        if (b.older[j] != at (s.older (j)) || b.newer[j] != at (s.newer (j)))
+            return false;
+    return true;
+}
+
+bool hasShapes (const BranchPass& pass, const FixedBranchShape (&shapes)[3]) noexcept
+{
+    return pass.branches == 3 && hasShape (*pass.branch[0], shapes[0]) && hasShape (*pass.branch[1], shapes[1])
+           && hasShape (*pass.branch[2], shapes[2]);
+}
 } // namespace
 
 void HalfBandOversampler::prepare (int maxBlockSize)
@@ -146,8 +164,10 @@ void HalfBandOversampler::prepare (int maxBlockSize)
         }
 
         auto at = [&plane] (Location l) -> const float* { return plane[l.plane] + l.shift; };
-        auto build = [&at] (const BranchPlan& p, HalfBandBranch& b)
+        using Bases = std::array<const float*, HalfBandBranch::maxPlanes>;
+        auto build = [&at] (const BranchPlan& p, const Bases& bases, HalfBandBranch& b)
         {
+            std::copy (bases.begin(), bases.end(), b.base);
             b.taps = (int) p.taps.size();
             for (int t = 0; t < b.taps; ++t)
             {
@@ -170,12 +190,16 @@ void HalfBandOversampler::prepare (int maxBlockSize)
 
         if (c == 0)
         {
-            build (plans[0], stage1Up);
-            build (plans[1], stage2UpEven);
-            build (plans[2], stage2UpOdd);
-            build (plans[3], stage2DownEven);
-            build (plans[4], stage2DownOdd);
-            build (plans[5], stage1Down);
+            const Bases baseRate { plane[inputPlane] };
+            const Bases twiceRate { plane[evenUp2Plane], plane[inputPlane] - up1.oddDelay };
+            const Bases fourTimesRate { plane[target0], plane[target1], plane[target2], plane[target3] };
+            const Bases twiceRateDown { plane[evenDown2Plane], plane[oddDown2Plane] };
+            build (plans[0], baseRate, stage1Up);
+            build (plans[1], twiceRate, stage2UpEven);
+            build (plans[2], twiceRate, stage2UpOdd);
+            build (plans[3], fourTimesRate, stage2DownEven);
+            build (plans[4], fourTimesRate, stage2DownOdd);
+            build (plans[5], twiceRateDown, stage1Down);
         }
     }
 
@@ -183,6 +207,9 @@ void HalfBandOversampler::prepare (int maxBlockSize)
     jassert (channels[1].output - channels[0].output == channelStride);
     upPass = { { &stage1Up, &stage2UpEven, &stage2UpOdd }, {}, 3, 1, channelStride };
     downPass = { { &stage2DownEven, &stage2DownOdd, &stage1Down }, {}, 3, 1, channelStride };
+    upPass.shape = hasShapes (upPass, standardUpShapes) ? PassShape::standardUp : PassShape::any;
+    downPass.shape = hasShapes (downPass, standardDownShapes) ? PassShape::standardDown : PassShape::any;
+    jassert (upPass.shape != PassShape::any && downPass.shape != PassShape::any);
 
     reset();
 }

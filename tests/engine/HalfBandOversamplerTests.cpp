@@ -181,5 +181,58 @@ TEST_P (HalfBandOversamplerPaths, ResetClearsTheHistory)
     EXPECT_GT (first[38], 0.9f);
 }
 
+// The fixed-shape branches stand in for the general kernel whenever the
+// design allows: on any signal, both must give the same sums.
+TEST_P (HalfBandOversamplerPaths, FixedBranchesMatchTheGeneralKernel)
+{
+    if (! vectorPathAvailable (GetParam()))
+        GTEST_SKIP() << "not supported by this processor";
+
+    const auto& kernels = kernelsFor (GetParam());
+    constexpr int history = 64, count = 64, stride = 512;
+    std::vector<float> signal ((size_t) (4 * stride));
+    juce::Random rng (5);
+    for (auto& v : signal)
+        v = rng.nextFloat() * 2.0f - 1.0f;
+
+    for (const auto* shapes : { standardUpShapes, standardDownShapes })
+    {
+        HalfBandBranch branches[3];
+        for (int b = 0; b < 3; ++b)
+        {
+            const auto& s = shapes[b];
+            auto& branch = branches[b];
+            for (int k = 0; k < s.planes; ++k)
+                branch.base[k] = signal.data() + history + k * (history + count + 32);
+            auto at = [&] (int o) { return branch.base[s.planeOf (o)] + s.shiftOf (o); };
+            branch.taps = s.pairs;
+            for (int j = 0; j < s.pairs; ++j)
+            {
+                branch.coefficient[j] = rng.nextFloat() - 0.5f;
+                branch.older[j] = at (s.older (j));
+                branch.newer[j] = at (s.newer (j));
+            }
+            branch.centre = s.centre ? at (s.middle()) : nullptr;
+            branch.centreCoefficient = 0.5f;
+        }
+
+        for (int channels = 1; channels <= 2; ++channels)
+        {
+            std::vector<float> general ((size_t) (3 * 2 * stride)), fixed (general.size());
+            BranchPass pass { { &branches[0], &branches[1], &branches[2] }, {}, 3, channels, stride };
+            for (int b = 0; b < 3; ++b)
+                pass.out[b] = general.data() + 2 * b * stride;
+            kernels.branch (pass, 3, count);
+
+            pass.shape = shapes == standardUpShapes ? PassShape::standardUp : PassShape::standardDown;
+            for (int b = 0; b < 3; ++b)
+                pass.out[b] = fixed.data() + 2 * b * stride;
+            kernels.branch (pass, 3, count);
+
+            EXPECT_EQ (fixed, general) << (shapes == standardUpShapes ? "up" : "down") << ", channels " << channels;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Paths, HalfBandOversamplerPaths, ::testing::Values (VectorPath::scalar, VectorPath::sse2, VectorPath::avx2),
                           [] (const ::testing::TestParamInfo<VectorPath>& p) { return std::string (vectorPathName (p.param)); });
