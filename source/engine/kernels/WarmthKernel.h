@@ -113,6 +113,15 @@ struct NoWarmth
     typename Ops::V difference (int, const float*) const noexcept { return Ops::zero(); }
 };
 
+// Keeps the compiler from carrying lanes between a vector and scalars through
+// registers, an extraction or insertion each, where memory operands cost nothing.
+inline void lanesThroughMemory() noexcept
+{
+#if defined(__GNUC__)
+    asm volatile ("" ::: "memory");
+#endif
+}
+
 // The 8 Hz one-pole's four oversampled steps of a base-rate sample folded
 // into one, s4 = s - e4 s + U, run in time order, one sample after another:
 // its rounding then never depends on where a block begins. Unrolled.
@@ -122,7 +131,9 @@ inline float warmthChain (float s, const float* folded, float* start, float e4) 
     if constexpr (lanes > 0)
     {
         start[0] = s;
-        return warmthChain<lanes - 1> (s + (folded[0] - e4 * s), folded + 1, start + 1, e4);
+        lanesThroughMemory();
+        const float next = (s + folded[0]) - e4 * s;
+        return warmthChain<lanes - 1> (next, folded + 1, start + 1, e4);
     }
     else
     {
@@ -139,7 +150,7 @@ inline float warmthChain (float s, const float* folded, float* start, float e4) 
 // from its own starting state. A curve's constant term t (see
 // SteadyWarmth) enters as d_p - t and through U as U - e4 t.
 template <typename Ops, typename Differences>
-inline void warmthPass (const WarmthJob& job, Differences& differences) noexcept
+inline void warmthPass (const WarmthJob& job, Differences differences) noexcept
 {
     using V = typename Ops::V;
     constexpr int w = Ops::width;
@@ -162,7 +173,8 @@ inline void warmthPass (const WarmthJob& job, Differences& differences) noexcept
     const V termFold = Ops::set1 (f.e4 * differences.constantTerm());
 
     float s = *job.dcState;
-    float folded[(std::size_t) w], start[(std::size_t) w];
+    float* const folded = job.scratch;
+    float* const start = job.scratch + w;
     for (int i = 0; i < n; i += w)
     {
         const V d0 = differences.difference (0, in[0] + i);
@@ -173,6 +185,7 @@ inline void warmthPass (const WarmthJob& job, Differences& differences) noexcept
         if constexpr (Differences::hasTerm)
             U = Ops::sub (U, termFold);
         Ops::store (folded, U);
+        lanesThroughMemory();
 
         if (i + w <= n)
         {
@@ -187,6 +200,7 @@ inline void warmthPass (const WarmthJob& job, Differences& differences) noexcept
                 s = warmthChain<1> (s, folded + j, start + j, e4);
         }
 
+        lanesThroughMemory();
         V r = Ops::load (start);
         if constexpr (Differences::hasTerm)
             r = Ops::add (r, term);
