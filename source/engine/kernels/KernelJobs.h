@@ -37,8 +37,9 @@ struct WarmthJob
     std::ptrdiff_t offset = 0; // added to every in and out pointer: where the block starts along them
 };
 
-// Scratch for one channel; each job of a call needs its own.
-inline int warmthScratchLength (int samples) noexcept { return 6 * (samples + 64); }
+// Scratch for one channel, any block length: the widest vector's folds and
+// starting states. Each job of a call needs its own.
+inline int warmthScratchLength (int) noexcept { return 2 * 8; }
 
 // The channels' two high-pass sections and the two side-chain sections as
 // four vector lanes: coefficient rows for a block's first step, the steps
