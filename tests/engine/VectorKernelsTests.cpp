@@ -95,6 +95,30 @@ TEST_P (KernelPaths, WarmthMatchesTheScalarKernel)
     }
 }
 
+// Loud input, far past the point where tanh saturates, at every amount: the
+// curve with the DC filter held open, against the library curve.
+TEST_P (KernelPaths, WarmthCurveHoldsForLoudInput)
+{
+    constexpr int n = 1000;
+    Phases in (n), out (n);
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < n; ++i)
+            in[p][i] = 40.0f * std::sin ((float) (4 * i + p) * 0.0011f);
+    std::vector<float> scratch ((size_t) warmthScratchLength (n));
+
+    for (float K : { 0.001f, 0.3f, 1.0f })
+    {
+        float state = 0.0f;
+        WarmthJob job { { in[0], in[1], in[2], in[3] }, { out[0], out[1], out[2], out[3] }, n, K, K, makeWarmthFold (0.0f), &state, scratch.data() };
+        kernels().warmth (&job, 1);
+        float worst = 0.0f;
+        for (int p = 0; p < 4; ++p)
+            for (int i = 0; i < n; ++i)
+                worst = std::max (worst, std::abs (out[p][i] - warmthCurve (in[p][i], K)) / std::max (1.0f, std::abs (in[p][i])));
+        EXPECT_LE (worst, 1e-6f) << K;
+    }
+}
+
 // Two channels in one call, their serial chains interleaved, give each
 // channel exactly what a call of its own gives: states of every kind, a
 // channel that passes through, and a zero-warmth tail decaying.

@@ -34,9 +34,9 @@ SideChainLanes makeSideChainLanes (const SvfHighPass* highPass, const SvfHighPas
 WarmthFold makeWarmthFold (float G) noexcept
 {
     const float b = 2.0f * G;
-    const double keep = 1.0 - (double) b;
-    return { G, b, b, (float) (1.0 - keep * keep), (float) (1.0 - keep * keep * keep),
-             (float) (1.0 - (keep * keep) * (keep * keep)) };
+    const double c = 1.0 - (double) b;
+    return { G, b, (float) (1.0 - (double) G), (float) (1.0 - (c * c) * (c * c)),
+             { (float) ((double) b * c * c * c), (float) ((double) b * c * c), (float) ((double) b * c), b } };
 }
 
 // Formed in double, as above.

@@ -12,12 +12,14 @@ inline constexpr float warmthThreshold = 0.0005f;
 // The detector's level in dB never goes below this, silence included.
 inline constexpr float levelFloorDb = -120.0f;
 
-// The warmth stage's 8 Hz one-pole: its G, b = 2G, and e_k = 1 - (1 - b)^k,
-// which fold k of its oversampled steps into one (see the warmth kernel).
-// They change only with the filter's design.
+// The warmth stage's 8 Hz one-pole: its G, b = 2G, 1 - G, e4 = 1 - (1 - b)^4,
+// and the weights b (1 - b)^(3 - p) that fold its four oversampled steps at
+// phases p into one (see the warmth kernel). They change only with the
+// filter's design.
 struct WarmthFold
 {
-    float G, b, e1, e2, e3, e4;
+    float G, b, keep, e4;
+    float phase[4];
 };
 
 WarmthFold makeWarmthFold (float G) noexcept;
@@ -35,8 +37,9 @@ struct WarmthJob
     std::ptrdiff_t offset = 0; // added to every in and out pointer: where the block starts along them
 };
 
-// Scratch for one channel; each job of a call needs its own.
-inline int warmthScratchLength (int samples) noexcept { return 6 * (samples + 64); }
+// Scratch for one channel, any block length: the widest vector's folds and
+// starting states. Each job of a call needs its own.
+inline int warmthScratchLength (int) noexcept { return 2 * 8; }
 
 // The two side-chain sections and the channels' two high-pass sections as
 // four vector lanes: coefficient rows for a block's first step, the steps

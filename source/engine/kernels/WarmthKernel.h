@@ -26,16 +26,199 @@ struct WarmthCurve
     }
 
     // A product with the reciprocal instead of a division: one rounding more, half the divisions.
-    typename Ops::V shaped (typename Ops::V x) const noexcept
-    {
-        return Ops::sub (Ops::mul (Ops::sub (tanh<Ops> (Ops::madd (drive, x, bias)), t0), inverseScale), x);
-    }
-
     typename Ops::V difference (typename Ops::V x) const noexcept
     {
-        return Ops::select (on, shaped (x), Ops::zero());
+        const auto shaped = Ops::sub (Ops::mul (Ops::sub (tanh<Ops> (Ops::madd (drive, x, bias)), t0), inverseScale), x);
+        return Ops::select (on, shaped, Ops::zero());
     }
 };
+
+// The shaped differences d of a block whose amount glides: K moves along its
+// 4n oversampled samples, sample m at k0 + m (k1 - k0) / 4n, so every vector
+// forms its own curves.
+template <typename Ops>
+struct GlidingWarmth
+{
+    using V = typename Ops::V;
+    V k0, span, length, step, m[4];
+
+    explicit GlidingWarmth (const WarmthJob& job) noexcept
+        : k0 (Ops::set1 (job.k0)), span (Ops::set1 (job.k1 - job.k0)), length (Ops::set1 (4.0f * (float) job.samples)),
+          step (Ops::set1 (4.0f * (float) Ops::width))
+    {
+        for (int p = 0; p < 4; ++p)
+            m[p] = Ops::add (Ops::mul (Ops::iota(), Ops::set1 (4.0f)), Ops::set1 ((float) p));
+    }
+
+    static constexpr bool hasTerm = false;
+    float constantTerm() const noexcept { return 0.0f; }
+
+    V difference (int p, const float* x) noexcept
+    {
+        const V K = Ops::add (k0, Ops::div (Ops::mul (m[p], span), length));
+        m[p] = Ops::add (m[p], step);
+        return WarmthCurve<Ops>::at (K).difference (Ops::load (x));
+    }
+};
+
+// The differences of a block at one amount above the threshold, less the
+// curve's constant term t, t0 over the scale, which the DC filter's steps
+// take instead (see warmthPass): T (x) - x with T (x) = tanh (1.6 K x + 0.25 K)
+// / scale, the input clamped where tanh saturates, T one rational with the
+// scale in its denominator.
+template <typename Ops>
+struct SteadyWarmth
+{
+    using V = typename Ops::V;
+    V low, high, drive, bias;
+    ScaledTanh<Ops> curve;
+    float term;
+
+    static SteadyWarmth at (float amount) noexcept
+    {
+        const V K = Ops::set1 (amount);
+        const V bias = Ops::mul (Ops::set1 (0.25f), K);
+        const V drive = Ops::mul (Ops::set1 (1.6f), K);
+        const V t0 = tanh<Ops> (bias);
+        const V scale = Ops::mul (drive, Ops::sub (Ops::set1 (1.0f), Ops::mul (t0, t0)));
+        const V limit = Ops::set1 (TanhRational::limit);
+        const V toX = Ops::div (Ops::set1 (1.0f), drive);
+        SteadyWarmth s { Ops::mul (Ops::sub (Ops::sub (Ops::zero(), limit), bias), toX),
+                         Ops::mul (Ops::sub (limit, bias), toX), drive, bias, ScaledTanh<Ops>::over (scale), 0.0f };
+        // The term as the samples' own rational gives it, so that silence stays silent.
+        float atZero[(std::size_t) Ops::width];
+        Ops::store (atZero, s.shaped (Ops::zero()));
+        s.term = atZero[0];
+        return s;
+    }
+
+    V shaped (V x) const noexcept
+    {
+        const V u = Ops::madd (Ops::min (Ops::max (low, x), high), drive, bias);
+        return curve (u);
+    }
+
+    static constexpr bool hasTerm = true;
+    float constantTerm() const noexcept { return term; }
+
+    V difference (int, const float* x) const noexcept { return Ops::sub (shaped (Ops::load (x)), Ops::load (x)); }
+};
+
+// Below the threshold nothing is shaped; the DC filter's state still decays.
+template <typename Ops>
+struct NoWarmth
+{
+    static constexpr bool hasTerm = false;
+    float constantTerm() const noexcept { return 0.0f; }
+    typename Ops::V difference (int, const float*) const noexcept { return Ops::zero(); }
+};
+
+// Keeps the compiler from carrying lanes between a vector and scalars through
+// registers, an extraction or insertion each, where memory operands cost nothing.
+inline void lanesThroughMemory() noexcept
+{
+#if defined(__GNUC__)
+    asm volatile ("" ::: "memory");
+#endif
+}
+
+// The 8 Hz one-pole's four oversampled steps of a base-rate sample folded
+// into one, s4 = s - e4 s + U, run in time order, one sample after another:
+// its rounding then never depends on where a block begins. Unrolled.
+template <int lanes>
+inline float warmthChain (float s, const float* folded, float* start, float e4) noexcept
+{
+    if constexpr (lanes > 0)
+    {
+        start[0] = s;
+        lanesThroughMemory();
+        const float next = (s + folded[0]) - e4 * s;
+        return warmthChain<lanes - 1> (next, folded + 1, start + 1, e4);
+    }
+    else
+    {
+        return s;
+    }
+}
+
+// The warmth stage on one channel, one pass over the 4x signal. The 8 Hz
+// one-pole's state s steps as s' = s + b (d - s) with b = 2G (the same
+// recursion as v = (d - s) G, s' = s + 2v); its high-passed output d - lp is
+// (1 - G) (d - s). Its four steps of a base-rate sample fold into one,
+// s4 = s - e4 s + U with U = sum b (1 - b)^(3 - p) d_p: only that runs
+// serially, from a vector of folds, and each lane then takes its four steps
+// from its own starting state. A curve's constant term t (see
+// SteadyWarmth) enters as d_p - t and through U as U - e4 t.
+template <typename Ops, typename Differences>
+inline void warmthPass (const WarmthJob& job, Differences differences) noexcept
+{
+    using V = typename Ops::V;
+    constexpr int w = Ops::width;
+    const int n = job.samples;
+
+    // Held locally: the stores could alias the job.
+    const float* in[4];
+    float* out[4];
+    for (int p = 0; p < 4; ++p)
+    {
+        in[p] = job.in[p] + job.offset;
+        out[p] = job.out[p] + job.offset;
+    }
+    const WarmthFold& f = job.fold;
+    const V phase0 = Ops::set1 (f.phase[0]), phase1 = Ops::set1 (f.phase[1]);
+    const V phase2 = Ops::set1 (f.phase[2]), phase3 = Ops::set1 (f.phase[3]);
+    const V b = Ops::set1 (f.b), keep = Ops::set1 (f.keep);
+    const float e4 = f.e4;
+    const V term = Ops::set1 (differences.constantTerm());
+    const V termFold = Ops::set1 (f.e4 * differences.constantTerm());
+
+    float s = *job.dcState;
+    float* const folded = job.scratch;
+    float* const start = job.scratch + w;
+    for (int i = 0; i < n; i += w)
+    {
+        const V d0 = differences.difference (0, in[0] + i);
+        const V d1 = differences.difference (1, in[1] + i);
+        const V d2 = differences.difference (2, in[2] + i);
+        const V d3 = differences.difference (3, in[3] + i);
+        V U = Ops::madd (phase3, d3, Ops::madd (phase2, d2, Ops::madd (phase1, d1, Ops::mul (phase0, d0))));
+        if constexpr (Differences::hasTerm)
+            U = Ops::sub (U, termFold);
+        Ops::store (folded, U);
+        lanesThroughMemory();
+
+        if (i + w <= n)
+        {
+            s = warmthChain<w> (s, folded, start, e4);
+        }
+        else
+        {
+            // The block's last samples; the padding after them starts at zero.
+            for (int j = 0; j < w; ++j)
+                start[j] = 0.0f;
+            for (int j = 0; j < n - i; ++j)
+                s = warmthChain<1> (s, folded + j, start + j, e4);
+        }
+
+        lanesThroughMemory();
+        V r = Ops::load (start);
+        if constexpr (Differences::hasTerm)
+            r = Ops::add (r, term);
+        auto output = [&] (int p, V d, bool last)
+        {
+            const V toD = Ops::sub (d, r);
+            if (! last)
+                r = Ops::madd (b, toD, r);
+            Ops::store (out[p] + i, Ops::madd (keep, toD, Ops::load (in[p] + i)));
+        };
+        output (0, d0, false);
+        output (1, d1, false);
+        output (2, d2, false);
+        output (3, d3, true);
+    }
+
+    *job.dcState = s;
+}
 
 template <typename Ops>
 inline void copyFloats (float* dst, const float* src, int n) noexcept
@@ -44,269 +227,43 @@ inline void copyFloats (float* dst, const float* src, int n) noexcept
         Ops::store (dst + i, Ops::load (src + i));
 }
 
-// The warmth stage. The 8 Hz one-pole's state s steps as s' = s + b (d - s)
-// with b = 2G (the same recursion as v = (d - s) G, s' = s + 2v). Four
-// oversampled steps per base-rate sample fold into one, s4 = s - e4 s + U,
-// where 1 - e_k = (1 - b)^k, so the serial chain runs at the base rate and
-// everything else in vectors. The e_k are formed in double: 1 - b itself
-// would lose most of b's digits in single precision (makeWarmthFold).
-template <typename Ops>
-struct WarmthPass
-{
-    bool passedThrough = false;
-    int count = 0;
-    float e4 = 0.0f;
-    float* d[4] {};
-    float* folded = nullptr;
-    float* start = nullptr;
-};
-
-// Where one channel's differences, fold and states go; a silent channel at
-// zero warmth is copied through instead and needs none.
-template <typename Ops>
-inline WarmthPass<Ops> warmthPassFor (const WarmthJob& job) noexcept
-{
-    constexpr int w = Ops::width;
-    const int n = job.samples;
-    WarmthPass<Ops> pass;
-    pass.count = (n + w - 1) & -w;
-
-    if (job.k0 <= warmthThreshold && job.k1 <= warmthThreshold && *job.dcState == 0.0f)
-    {
-        for (int p = 0; p < 4; ++p)
-            copyFloats<Ops> (job.out[p] + job.offset, job.in[p] + job.offset, n);
-        pass.passedThrough = true;
-        return pass;
-    }
-
-    pass.e4 = job.fold.e4;
-    const int stride = pass.count + w;
-    for (int p = 0; p < 4; ++p)
-        pass.d[p] = job.scratch + p * stride;
-    pass.folded = job.scratch + 4 * stride;
-    pass.start = job.scratch + 5 * stride;
-    return pass;
-}
-
-// One channel's side of the shaping loop: its inputs, and where its
-// differences and their fold go, held locally because the stores could alias the job.
-template <typename Ops>
-struct WarmthShapeLane
-{
-    using V = typename Ops::V;
-
-    const float* in[4];
-    float* d[4];
-    float* folded;
-    V b, e1, e2, e3;
-
-    WarmthShapeLane (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
-        : b (Ops::set1 (job.fold.b)), e1 (Ops::set1 (job.fold.e1)), e2 (Ops::set1 (job.fold.e2)), e3 (Ops::set1 (job.fold.e3))
-    {
-        for (int p = 0; p < 4; ++p)
-        {
-            in[p] = job.in[p] + job.offset;
-            d[p] = pass.d[p];
-        }
-        folded = pass.folded;
-    }
-
-    V input (int p, int i) const noexcept { return Ops::load (in[p] + i); }
-
-    void fold (int i, V d0, V d1, V d2, V d3) const noexcept
-    {
-        Ops::store (d[0] + i, d0);
-        Ops::store (d[1] + i, d1);
-        Ops::store (d[2] + i, d2);
-        Ops::store (d[3] + i, d3);
-        const V sum = Ops::add (Ops::add (d0, d1), Ops::add (d2, d3));
-        const V decay = Ops::madd (e3, d0, Ops::madd (e2, d1, Ops::mul (e1, d2)));
-        Ops::store (folded + i, Ops::mul (b, Ops::sub (sum, decay)));
-    }
-};
-
-// The shaped differences d and their fold U, one base-rate step of w samples
-// at a time. With `pair`, a second channel at the same amount and length
-// shares the loop, the curve and its constants; each channel's arithmetic is
-// that of a call on its own.
-template <typename Ops, bool pair>
-inline void warmthShape (const WarmthJob& job, const WarmthPass<Ops>& pass,
-                         const WarmthJob& second, const WarmthPass<Ops>& secondPass) noexcept
-{
-    using V = typename Ops::V;
-    constexpr int w = Ops::width;
-    const int n = job.samples;
-    const int count = pass.count;
-    const WarmthShapeLane<Ops> a (job, pass);
-    const WarmthShapeLane<Ops> b (second, pair ? secondPass : pass);
-
-    if (job.k0 <= warmthThreshold && job.k1 <= warmthThreshold)
-    {
-        for (int i = 0; i < count; i += w)
-        {
-            a.fold (i, Ops::zero(), Ops::zero(), Ops::zero(), Ops::zero());
-            if constexpr (pair)
-                b.fold (i, Ops::zero(), Ops::zero(), Ops::zero(), Ops::zero());
-        }
-    }
-    else if (job.k1 - job.k0 == 0.0f)
-    {
-        // The amount is above the threshold for the whole block: every lane is shaped.
-        const auto curve = WarmthCurve<Ops>::at (Ops::set1 (job.k0));
-        for (int i = 0; i < count; i += w)
-        {
-            a.fold (i, curve.shaped (a.input (0, i)), curve.shaped (a.input (1, i)),
-                    curve.shaped (a.input (2, i)), curve.shaped (a.input (3, i)));
-            if constexpr (pair)
-                b.fold (i, curve.shaped (b.input (0, i)), curve.shaped (b.input (1, i)),
-                        curve.shaped (b.input (2, i)), curve.shaped (b.input (3, i)));
-        }
-    }
-    else
-    {
-        // K moves along the block's 4n oversampled samples: sample m gets k0 + m (k1 - k0) / 4n.
-        const V length = Ops::set1 (4.0f * (float) n);
-        const V k0 = Ops::set1 (job.k0);
-        const V spanV = Ops::set1 (job.k1 - job.k0);
-        const V step = Ops::set1 (4.0f * (float) w);
-        V m[4];
-        for (int p = 0; p < 4; ++p)
-            m[p] = Ops::add (Ops::mul (Ops::iota(), Ops::set1 (4.0f)), Ops::set1 ((float) p));
-        auto curveAt = [&] (int p)
-        {
-            const V K = Ops::add (k0, Ops::div (Ops::mul (m[p], spanV), length));
-            m[p] = Ops::add (m[p], step);
-            return WarmthCurve<Ops>::at (K);
-        };
-        for (int i = 0; i < count; i += w)
-        {
-            const auto c0 = curveAt (0), c1 = curveAt (1), c2 = curveAt (2), c3 = curveAt (3);
-            a.fold (i, c0.difference (a.input (0, i)), c1.difference (a.input (1, i)),
-                    c2.difference (a.input (2, i)), c3.difference (a.input (3, i)));
-            if constexpr (pair)
-                b.fold (i, c0.difference (b.input (0, i)), c1.difference (b.input (1, i)),
-                        c2.difference (b.input (2, i)), c3.difference (b.input (3, i)));
-        }
-    }
-}
-
-// The state at every base-rate sample; the padding after n starts at zero.
-// A pair's serial chains run side by side, so each hides the other's latency.
-template <bool pair, typename Pass>
-inline void warmthChain (const WarmthJob& job, const Pass& pass, const WarmthJob& second, const Pass& secondPass) noexcept
-{
-    float sa = *job.dcState, sb = pair ? *second.dcState : 0.0f;
-    for (int i = 0; i < job.samples; ++i)
-    {
-        pass.start[i] = sa;
-        sa += pass.folded[i] - pass.e4 * sa;
-        if constexpr (pair)
-        {
-            secondPass.start[i] = sb;
-            sb += secondPass.folded[i] - secondPass.e4 * sb;
-        }
-    }
-    for (int i = job.samples; i < pass.count; ++i)
-    {
-        pass.start[i] = 0.0f;
-        if constexpr (pair)
-            secondPass.start[i] = 0.0f;
-    }
-    *job.dcState = sa;
-    if constexpr (pair)
-        *second.dcState = sb;
-}
-
-// One channel's side of the output loop, held locally as above.
-template <typename Ops>
-struct WarmthOutputLane
-{
-    using V = typename Ops::V;
-
-    const float* in[4];
-    float* out[4];
-    const float* d[4];
-    const float* start;
-    V b, keep;
-
-    WarmthOutputLane (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
-        : start (pass.start), b (Ops::set1 (job.fold.b)), keep (Ops::set1 ((float) (1.0 - (double) job.fold.G)))
-    {
-        for (int p = 0; p < 4; ++p)
-        {
-            in[p] = job.in[p] + job.offset;
-            out[p] = job.out[p] + job.offset;
-            d[p] = pass.d[p];
-        }
-    }
-
-    // The one-pole's high-passed output d - lp is (1 - G) (d - s): one multiply-add onto the input.
-    void step (int i) const noexcept
-    {
-        V state = Ops::load (start + i);
-        for (int p = 0; p < 4; ++p)
-        {
-            const V toD = Ops::sub (Ops::load (d[p] + i), state);
-            Ops::store (out[p] + i, Ops::madd (keep, toD, Ops::load (in[p] + i)));
-            state = Ops::madd (b, toD, state);
-        }
-    }
-};
-
-template <typename Ops, bool pair>
-inline void warmthOutput (const WarmthJob& job, const WarmthPass<Ops>& pass,
-                          const WarmthJob& second, const WarmthPass<Ops>& secondPass) noexcept
-{
-    constexpr int w = Ops::width;
-    const WarmthOutputLane<Ops> a (job, pass);
-    const WarmthOutputLane<Ops> b (second, pair ? secondPass : pass);
-    const int count = pass.count;
-
-    for (int i = 0; i < count; i += w)
-    {
-        a.step (i);
-        if constexpr (pair)
-            b.step (i);
-    }
-}
-
-template <typename Ops>
-inline void warmthChannel (const WarmthJob& job, const WarmthPass<Ops>& pass) noexcept
-{
-    warmthShape<Ops, false> (job, pass, job, pass);
-    warmthChain<false> (job, pass, job, pass);
-    warmthOutput<Ops, false> (job, pass, job, pass);
-}
-
-// Up to two channels at a time; two at the same amount and length, as the
-// engine runs them, share every loop.
+// Each channel on its own; two at one steady amount, as the engine runs
+// them, share the curve's constants.
 template <typename Ops>
 inline void warmth (const WarmthJob* jobs, int count) noexcept
 {
-    for (int first = 0; first < count; first += 2)
+    SteadyWarmth<Ops> steady {};
+    float steadyAmount = -1.0f;
+
+    for (int c = 0; c < count; ++c)
     {
-        const WarmthJob& a = jobs[first];
-        const auto passA = warmthPassFor<Ops> (a);
+        const WarmthJob& job = jobs[c];
+        const bool off = job.k0 <= warmthThreshold && job.k1 <= warmthThreshold;
 
-        if (first + 1 < count)
+        if (off && *job.dcState == 0.0f)
         {
-            const WarmthJob& b = jobs[first + 1];
-            const auto passB = warmthPassFor<Ops> (b);
-
-            if (! passA.passedThrough && ! passB.passedThrough && a.samples == b.samples && a.k0 == b.k0 && a.k1 == b.k1)
-            {
-                warmthShape<Ops, true> (a, passA, b, passB);
-                warmthChain<true> (a, passA, b, passB);
-                warmthOutput<Ops, true> (a, passA, b, passB);
-                continue;
-            }
-
-            if (! passB.passedThrough)
-                warmthChannel<Ops> (b, passB);
+            for (int p = 0; p < 4; ++p)
+                copyFloats<Ops> (job.out[p] + job.offset, job.in[p] + job.offset, job.samples);
         }
-
-        if (! passA.passedThrough)
-            warmthChannel<Ops> (a, passA);
+        else if (off)
+        {
+            NoWarmth<Ops> none;
+            warmthPass<Ops> (job, none);
+        }
+        else if (job.k1 - job.k0 == 0.0f)
+        {
+            if (job.k0 != steadyAmount)
+            {
+                steady = SteadyWarmth<Ops>::at (job.k0);
+                steadyAmount = job.k0;
+            }
+            warmthPass<Ops> (job, steady);
+        }
+        else
+        {
+            GlidingWarmth<Ops> gliding (job);
+            warmthPass<Ops> (job, gliding);
+        }
     }
 }
 } // namespace vectorkernels
