@@ -79,11 +79,7 @@ inline void envelopes (const EnvelopeJob& job) noexcept
     int i = 0;
     for (; i + laneChunk <= n; i += laneChunk)
     {
-#if defined(__clang__)
- #pragma clang loop unroll(full)
-#elif defined(__GNUC__)
- #pragma GCC unroll 8
-#endif
+        ZEM_UNROLL_CHUNK
         for (int k = 0; k < laneChunk; ++k)
         {
             const W toTarget = Q::sub (Q::set1 (target[i + k]), e);

@@ -84,6 +84,50 @@ inline typename Ops::V tap (const float* p, const float* q, typename Ops::V c, t
         return Ops::madd (Ops::add (Ops::load (p), Ops::load (q)), c, sum);
 }
 
+// The centre tap onto a chunk's four sums and, with `pair`, onto the second
+// channel's, `stride` further on.
+template <typename Ops, bool pair>
+inline void addCentreTap (const float* m, float coefficient, std::ptrdiff_t stride,
+                          typename Ops::V& a0, typename Ops::V& a1, typename Ops::V& a2, typename Ops::V& a3,
+                          typename Ops::V& b0, typename Ops::V& b1, typename Ops::V& b2, typename Ops::V& b3) noexcept
+{
+    constexpr int w = Ops::width;
+    const typename Ops::V c = Ops::set1 (coefficient);
+    a0 = Ops::madd (Ops::load (m), c, a0);
+    a1 = Ops::madd (Ops::load (m + w), c, a1);
+    a2 = Ops::madd (Ops::load (m + 2 * w), c, a2);
+    a3 = Ops::madd (Ops::load (m + 3 * w), c, a3);
+    if constexpr (pair)
+    {
+        m += stride;
+        b0 = Ops::madd (Ops::load (m), c, b0);
+        b1 = Ops::madd (Ops::load (m + w), c, b1);
+        b2 = Ops::madd (Ops::load (m + 2 * w), c, b2);
+        b3 = Ops::madd (Ops::load (m + 3 * w), c, b3);
+    }
+}
+
+// A chunk's sums stored; the second channel's are read only with `pair`.
+template <typename Ops, bool pair>
+inline void storeChunk (float* o, std::ptrdiff_t stride,
+                        const typename Ops::V& a0, const typename Ops::V& a1, const typename Ops::V& a2, const typename Ops::V& a3,
+                        const typename Ops::V& b0, const typename Ops::V& b1, const typename Ops::V& b2, const typename Ops::V& b3) noexcept
+{
+    constexpr int w = Ops::width;
+    Ops::store (o, a0);
+    Ops::store (o + w, a1);
+    Ops::store (o + 2 * w, a2);
+    Ops::store (o + 3 * w, a3);
+    if constexpr (pair)
+    {
+        o += stride;
+        Ops::store (o, b0);
+        Ops::store (o + w, b1);
+        Ops::store (o + 2 * w, b2);
+        Ops::store (o + 3 * w, b3);
+    }
+}
+
 // Computes out[i] for i in [0, count), where count is rounded up to a whole
 // number of chunks, from the branch's taps moved on by `offset` samples; Ops
 // supplies the vector type, its width and arithmetic. With `pair`, a second
@@ -128,36 +172,8 @@ inline void runHalfBandBranch (const HalfBandBranch& branch, std::ptrdiff_t offs
         }
 
         if (branch.centre != nullptr)
-        {
-            const V c = Ops::set1 (branch.centreCoefficient);
-            const float* m = branch.centre + offset + i;
-            a0 = Ops::madd (Ops::load (m), c, a0);
-            a1 = Ops::madd (Ops::load (m + w), c, a1);
-            a2 = Ops::madd (Ops::load (m + 2 * w), c, a2);
-            a3 = Ops::madd (Ops::load (m + 3 * w), c, a3);
-            if constexpr (pair)
-            {
-                m += stride;
-                b0 = Ops::madd (Ops::load (m), c, b0);
-                b1 = Ops::madd (Ops::load (m + w), c, b1);
-                b2 = Ops::madd (Ops::load (m + 2 * w), c, b2);
-                b3 = Ops::madd (Ops::load (m + 3 * w), c, b3);
-            }
-        }
-
-        float* o = out + i;
-        Ops::store (o, a0);
-        Ops::store (o + w, a1);
-        Ops::store (o + 2 * w, a2);
-        Ops::store (o + 3 * w, a3);
-        if constexpr (pair)
-        {
-            o += stride;
-            Ops::store (o, b0);
-            Ops::store (o + w, b1);
-            Ops::store (o + 2 * w, b2);
-            Ops::store (o + 3 * w, b3);
-        }
+            addCentreTap<Ops, pair> (branch.centre + offset + i, branch.centreCoefficient, stride, a0, a1, a2, a3, b0, b1, b2, b3);
+        storeChunk<Ops, pair> (out + i, stride, a0, a1, a2, a3, b0, b1, b2, b3);
     }
 }
 
@@ -205,7 +221,8 @@ inline void runFixedBranch (const HalfBandBranch& branch, std::ptrdiff_t offset,
 
     for (int i = 0; i < count; i += 4 * w)
     {
-        V a0, a1, a2, a3, b0, b1, b2, b3;
+        // The second channel's sums are set by the first pair when there is one.
+        V a0, a1, a2, a3, b0 = Ops::zero(), b1 = Ops::zero(), b2 = Ops::zero(), b3 = Ops::zero();
 
         auto sumPair = [&] (auto index)
         {
@@ -251,36 +268,10 @@ inline void runFixedBranch (const HalfBandBranch& branch, std::ptrdiff_t offset,
         if constexpr (shape.centre)
         {
             constexpr int middle = shape.middle();
-            constexpr int middlePlane = shape.planeOf (middle), middleShift = shape.shiftOf (middle);
-            const float* m = base[middlePlane] + middleShift + i;
-            const V c = Ops::set1 (branch.centreCoefficient);
-            a0 = Ops::madd (Ops::load (m), c, a0);
-            a1 = Ops::madd (Ops::load (m + w), c, a1);
-            a2 = Ops::madd (Ops::load (m + 2 * w), c, a2);
-            a3 = Ops::madd (Ops::load (m + 3 * w), c, a3);
-            if constexpr (pair)
-            {
-                m += stride;
-                b0 = Ops::madd (Ops::load (m), c, b0);
-                b1 = Ops::madd (Ops::load (m + w), c, b1);
-                b2 = Ops::madd (Ops::load (m + 2 * w), c, b2);
-                b3 = Ops::madd (Ops::load (m + 3 * w), c, b3);
-            }
+            addCentreTap<Ops, pair> (base[shape.planeOf (middle)] + shape.shiftOf (middle) + i, branch.centreCoefficient,
+                                     stride, a0, a1, a2, a3, b0, b1, b2, b3);
         }
-
-        float* o = out + i;
-        Ops::store (o, a0);
-        Ops::store (o + w, a1);
-        Ops::store (o + 2 * w, a2);
-        Ops::store (o + 3 * w, a3);
-        if constexpr (pair)
-        {
-            o += stride;
-            Ops::store (o, b0);
-            Ops::store (o + w, b1);
-            Ops::store (o + 2 * w, b2);
-            Ops::store (o + 3 * w, b3);
-        }
+        storeChunk<Ops, pair> (out + i, stride, a0, a1, a2, a3, b0, b1, b2, b3);
     }
 }
 

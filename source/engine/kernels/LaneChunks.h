@@ -5,6 +5,15 @@
 // Include only from the instruction-set files (Sse2Kernels.cpp, Avx2Kernels.cpp),
 // after their Ops type: see VectorMaths.h.
 
+// Unrolls the loop that follows over one whole chunk, so each step's slot is a constant.
+#if defined(__clang__)
+ #define ZEM_UNROLL_CHUNK _Pragma ("clang loop unroll(full)")
+#elif defined(__GNUC__)
+ #define ZEM_UNROLL_CHUNK _Pragma ("GCC unroll 8")
+#else
+ #define ZEM_UNROLL_CHUNK
+#endif
+
 namespace vectorkernels
 {
 // The per-sample recursions run over chunks of this many samples; each

@@ -189,19 +189,11 @@ inline void sideChainFilters (const SideChainJob& job) noexcept
     for (; s + laneChunk < n; s += laneChunk)
     {
         takeInputs (s);
-#if defined(__clang__)
- #pragma clang loop unroll(full)
-#elif defined(__GNUC__)
- #pragma GCC unroll 8
-#endif
+        ZEM_UNROLL_CHUNK
         for (int k = 0; k < laneChunk; ++k)
             stepAt (k);
         giveOutputs (s, 0);
-#if defined(__clang__)
- #pragma clang loop unroll(full)
-#elif defined(__GNUC__)
- #pragma GCC unroll 8
-#endif
+        ZEM_UNROLL_CHUNK
         for (int k = 0; k < laneChunk; ++k)
         {
             det = releaseStep<Q> (det, peak[k], releasedPeak[k], keep);

@@ -130,6 +130,12 @@ inline float warmthChain (float s, const float* folded, float* start, float e4) 
 {
     if constexpr (lanes > 0)
     {
+#if defined(__clang__)
+        // Clang fuses this step into one multiply-add in some of its
+        // instantiations and not in others, so the samples would depend on
+        // where a block ends.
+ #pragma clang fp contract(off)
+#endif
         start[0] = s;
         lanesThroughMemory();
         const float next = (s + folded[0]) - e4 * s;
