@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Renders a fixed matrix of settings through zem-sorn-render and prints one
-# SHA-256 per render: every factory program, each character at warmth 0 and
+# SHA-256 per render: every factory program, each character at press 80 and warmth 0 and
 # 100 %, high-pass off, mono, at 44.1, 48 and 96 kHz, in blocks of 1, 64, 512
 # and 1000. Output is 32-bit float, so any change of a single bit shows.
 # Two builds' lists, diffed, tell whether a change moved the sound at all.
