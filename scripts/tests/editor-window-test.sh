@@ -88,11 +88,17 @@ editor_origin() {
     editor_y=$(( Y + HEIGHT - border - 700 ))
 }
 
-# "Save preset..." from the preset menu, a typed name and Return, as a user does it.
+# "Save preset..." from the preset menu, a typed name and Return, as a user does it;
+# with "keys" as second argument the menu is opened from the keyboard too.
 save_preset_with_keyboard() {
     local name="$1" folder="$home/Documents/KARNWORKS/ZEM-SORN/Presets"
     editor_origin
-    xdotool mousemove $(( editor_x + 800 )) $(( editor_y + 45 )) click 1
+    if [[ "${2:-click}" == keys ]]; then
+        # From the theme switch back past ›, ‹ to the preset box; Return opens its menu.
+        xdotool key shift+Tab shift+Tab shift+Tab Return
+    else
+        xdotool mousemove $(( editor_x + 800 )) $(( editor_y + 45 )) click 1
+    fi
     sleep 0.5
     # The menu ends with "Save preset..." and "Open presets folder": up twice from the end.
     xdotool key Up Up Return
@@ -115,6 +121,23 @@ save_preset_with_keyboard() {
     [[ "$written" == "$name.zemp;" ]] || { echo "typing '$name' and Return did not save it as $name.zemp"; exit 1; }
 }
 
+# Keyboard only: Tab from the window's own focus enters the editor; the theme switch is
+# the fourth control (preset box, previous, next, theme). Space flips it and the choice
+# is stored. A click on the footer first gives the window the keyboard without moving it.
+theme_file="$home/Documents/KARNWORKS/ZEM/theme.txt"
+flip_theme_with_keyboard() {
+    local want="$1"
+    editor_origin
+    xdotool mousemove $(( editor_x + 550 )) $(( editor_y + 690 )) click 1
+    sleep 0.3
+    xdotool key Tab Tab Tab Tab space
+    for _ in $(seq 50); do [[ "$(cat "$theme_file" 2>/dev/null)" == "$want" ]] && break; sleep 0.1; done
+    import -window "$window" "$out/editor-window-keyboard-$want.png"
+    [[ "$(cat "$theme_file" 2>/dev/null)" == "$want" ]] \
+        || { echo "Tab and Space did not switch the theme to $want (theme file: '$(cat "$theme_file" 2>/dev/null)')"; exit 1; }
+    echo "Tab x4 and Space switched the theme to $want"
+}
+
 start_app
 shot="$out/editor-window.png"
 import -window "$window" "$shot"
@@ -122,7 +145,8 @@ colours="$(convert "$shot" -format '%k' info:)"
 echo "window $(window_width) wide, screenshot $shot with $colours colours"
 [[ "$colours" -gt 200 ]] || { echo "the window shows no editor"; exit 1; }
 
-save_preset_with_keyboard "Lead"
+flip_theme_with_keyboard light
+save_preset_with_keyboard "Lead" keys
 
 # The theme toggle sits 126 design units left of the right edge of the editor's 1100-unit design.
 before="$(convert "$shot" -format '%[fx:mean]' info:)"

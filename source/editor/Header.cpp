@@ -15,6 +15,16 @@ Header::Header (juce::String titleText, juce::String subtitleText)
     addAndMakeVisible (nextButton);
     addAndMakeVisible (themeToggle);
     addAndMakeVisible (menuButton);
+
+    // Left to right, as they are read.
+    int order = 0;
+    for (auto* control : std::initializer_list<juce::Component*> { &presetBox, &prevButton, &nextButton, &themeToggle, &menuButton })
+        control->setExplicitFocusOrder (++order);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Header::createAccessibilityHandler()
+{
+    return createIgnoredAccessibilityHandler (*this);
 }
 
 Header::~Header() = default;

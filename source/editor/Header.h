@@ -27,6 +27,9 @@ public:
     // The gear button's menu with the link to the maker's website.
     void showAppMenu();
 
+    // Logo and title are decoration: only the header's controls reach accessibility clients.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     PresetBox presetBox;
     IconButton prevButton { IconButton::chevronLeft };
     IconButton nextButton { IconButton::chevronRight };

@@ -58,6 +58,7 @@ SornContent::SornContent (SornProcessor& processorToUse, std::function<void()> o
     };
     header.menuButton.onClick = [this] { header.showAppMenu(); };
 
+    setUpAccessibility();
     setSize (1100, 700);
 }
 

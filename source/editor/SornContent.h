@@ -39,7 +39,13 @@ public:
     zem::Toggle hpfToggle;
     zem::Meter inMeter, grMeter, outMeter;
 
+    // The page itself is decoration: only its controls and readings reach accessibility clients.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 private:
+    // Names, help texts, reading and focus order, keyboard steps and meter readings (SornContentAccess.cpp).
+    void setUpAccessibility();
+
     zem::Knob& smallKnob (int index);
     void paintBackground (juce::Graphics& g);
     void paintBackdrop (juce::Graphics& g, juce::Rectangle<int> area);

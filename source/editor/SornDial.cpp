@@ -1,6 +1,7 @@
 #include "SornDial.h"
 
 #include "common/Typography.h"
+#include "kit/Accessibility.h"
 #include "kit/DeviceTransform.h"
 #include "kit/EdgeTableBlend.h"
 #include "kit/SharedGfx.h"
@@ -88,6 +89,21 @@ juce::String SornDial::valueText (MeterView view, float valueDb)
         return valueDb < 0.0f ? minusSign + juce::String (-valueDb, 1) : juce::String (valueDb, 1);
 
     return minusSign + infinitySign;
+}
+
+juce::String SornDial::reading() const
+{
+    if (view == MeterView::gainReduction)
+        return "Gain reduction " + (valueDb <= 0.05f ? juce::String ("0.0") : juce::String (valueDb, 1)) + " dB";
+
+    return (view == MeterView::input ? "Input " : "Output ") + valueText (view, valueDb) + " dBFS";
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SornDial::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<zem::TextValue> ([this] { return reading(); }) });
 }
 
 juce::String SornDial::scaleText (float value)

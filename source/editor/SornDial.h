@@ -9,7 +9,8 @@
 #include <vector>
 
 // The central metering dial: one of input level, gain reduction or output level on an arc of ticks.
-class SornDial : public juce::Component
+class SornDial : public juce::Component,
+                 public juce::SettableTooltipClient
 {
 public:
     static constexpr int tickCount = 54;
@@ -38,6 +39,12 @@ public:
     juce::Rectangle<int> show (MeterView newView, float newValueDb);
 
     void paint (juce::Graphics& g) override;
+
+    // What the dial shows, in words: "Gain reduction 3.2 dB", "Input −12.0 dBFS".
+    juce::String reading() const;
+
+    // A read-only value for accessibility clients; the reading is asked for, never announced.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // The disc beneath the centre never changes with the reading, so the
     // parent draws it into its cached background, in the dial's coordinates.

@@ -9,6 +9,7 @@ namespace zem
 IconButton::IconButton (int iconKind) : kind (iconKind)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
 }
 
 void IconButton::mouseUp (const juce::MouseEvent& e)
@@ -21,9 +22,53 @@ void IconButton::mouseUp (const juce::MouseEvent& e)
 void IconButton::mouseEnter (const juce::MouseEvent&) { repaint(); }
 void IconButton::mouseExit (const juce::MouseEvent&) { repaint(); }
 
+void IconButton::mouseDown (const juce::MouseEvent&)
+{
+    if (focusRing.mouseDown())
+        repaint();
+}
+
+bool IconButton::keyPressed (const juce::KeyPress& key)
+{
+    if (! isActivationKey (key))
+        return false;
+
+    if (focusRing.keyUsed())
+        repaint();
+    if (onClick)
+        onClick();
+    return true;
+}
+
+void IconButton::focusGained (FocusChangeType cause)
+{
+    if (focusRing.gained (cause))
+        repaint();
+}
+
+void IconButton::focusLost (FocusChangeType)
+{
+    if (focusRing.lost())
+        repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this]
+                                                {
+                                                    if (onClick)
+                                                        onClick();
+                                                }));
+}
+
 void IconButton::paint (juce::Graphics& g)
 {
     drawButton (g, (float) getWidth(), (float) getHeight(), kind, isMouseOver (false));
+
+    if (focusRing.isShown())
+        drawFocusRing (g, getLocalBounds().toFloat().reduced (1.0f), 8.5f);
 }
 
 void IconButton::drawButton (juce::Graphics& g, float width, float height, int iconKind, bool hovered)

@@ -2,12 +2,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "kit/Accessibility.h"
+
 #include <functional>
 
 namespace zem
 {
 // Small square button with a drawn icon: a chevron or a gear.
-class IconButton : public juce::Component
+// Space or Return presses it.
+class IconButton : public juce::Component,
+                   public juce::SettableTooltipClient
 {
 public:
     enum Kind
@@ -23,6 +27,13 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     std::function<void()> onClick;
 
@@ -31,6 +42,7 @@ public:
 
 private:
     int kind;
+    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };

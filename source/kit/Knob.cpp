@@ -176,14 +176,27 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, juce::String parameterID,
     if (bipolar)
         slider.getProperties().set ("bipolar", true);
 
-    slider.onValueChange = [this] { repaint(); };
+    slider.onValueChange = [this]
+    {
+        repaint();
+        notifyValueChanged (*this);
+    };
     addAndMakeVisible (slider);
+
+    // The knob is the one focus stop and the one accessible element; clicks on the face still focus it.
+    setWantsKeyboardFocus (true);
+    slider.setWantsKeyboardFocus (false);
+    slider.setAccessible (false);
+    slider.addMouseListener (this, false);
 
     if (parameter != nullptr)
     {
         attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, slider, state.undoManager);
         slider.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()));
     }
+
+    const auto range = slider.getMaximum() - slider.getMinimum();
+    steps = { range / 100.0, range / 1000.0, range / 10.0 };
 
     setSize (juce::jmax (size, 96), size + (minLabel.isEmpty() ? 40 : 52));
 }
@@ -201,6 +214,131 @@ juce::String Knob::getValueText() const
     if (parameter != nullptr)
         return parameter->getCurrentValueAsText();
     return juce::String (value, 2);
+}
+
+namespace
+{
+// The next multiple of the step beyond the value in the given direction, so
+// stepping lands on round values whatever the value was before.
+double stepFrom (double value, int direction, double step)
+{
+    if (step <= 0.0)
+        return value;
+
+    const auto n = value / step;
+    const auto k = direction > 0 ? std::floor (n + 1.0e-6) + 1.0 : std::ceil (n - 1.0e-6) - 1.0;
+    return k * step;
+}
+
+// The knob as a screen reader sees it: its range and step, and its value as the knob writes it.
+class KnobValue : public juce::AccessibilityValueInterface
+{
+public:
+    explicit KnobValue (Knob& knobToUse) : knob (knobToUse) {}
+
+    bool isReadOnly() const override { return false; }
+    double getCurrentValue() const override { return knob.getSlider().getValue(); }
+    juce::String getCurrentValueAsString() const override { return knob.getValueText(); }
+    void setValue (double newValue) override { knob.setValueAsGesture (newValue); }
+    void setValueAsString (const juce::String& newValue) override { setValue (knob.getSlider().getValueFromText (newValue)); }
+
+    AccessibleValueRange getRange() const override
+    {
+        const auto& slider = knob.getSlider();
+        return { { slider.getMinimum(), slider.getMaximum() }, knob.getSteps().step };
+    }
+
+private:
+    Knob& knob;
+};
+} // namespace
+
+bool Knob::setValueAsGesture (double newValue)
+{
+    const auto low = slider.getMinimum(), high = slider.getMaximum();
+    auto target = juce::jlimit (low, high, newValue);
+    if (const auto interval = slider.getInterval(); interval > 0.0)
+        target = juce::jlimit (low, high, low + interval * std::round ((target - low) / interval));
+
+    if (juce::approximatelyEqual (target, slider.getValue()))
+        return false;
+
+    // The slider's drag notifications are its attachment's gesture.
+    juce::Slider::ScopedDragNotification gesture (slider);
+    slider.setValue (target, juce::sendNotificationSync);
+    return true;
+}
+
+bool Knob::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (mods.isAltDown())
+        return false;
+
+    const bool fine = mods.isShiftDown() || mods.isCtrlDown() || mods.isCommandDown();
+    const auto value = slider.getValue();
+    const auto code = key.getKeyCode();
+    double target = 0.0;
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        target = stepFrom (value, 1, fine ? steps.fine : steps.step);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        target = stepFrom (value, -1, fine ? steps.fine : steps.step);
+    else if (code == juce::KeyPress::pageUpKey)
+        target = stepFrom (value, 1, steps.coarse);
+    else if (code == juce::KeyPress::pageDownKey)
+        target = stepFrom (value, -1, steps.coarse);
+    else if (code == juce::KeyPress::homeKey)
+        target = slider.getMinimum();
+    else if (code == juce::KeyPress::endKey)
+        target = slider.getMaximum();
+    else
+        return false;
+
+    if (focusRing.keyUsed())
+        repaint();
+
+    setValueAsGesture (target);
+    return true;
+}
+
+void Knob::setTooltip (const juce::String& newTooltip)
+{
+    juce::SettableTooltipClient::setTooltip (newTooltip);
+    slider.setTooltip (newTooltip);
+}
+
+void Knob::focusGained (FocusChangeType cause)
+{
+    if (focusRing.gained (cause))
+        repaint();
+}
+
+void Knob::focusLost (FocusChangeType)
+{
+    if (focusRing.lost())
+        repaint();
+}
+
+void Knob::mouseDown (const juce::MouseEvent&)
+{
+    if (focusRing.mouseDown())
+        repaint();
+}
+
+void Knob::paintOverChildren (juce::Graphics& g)
+{
+    if (focusRing.isShown())
+    {
+        const auto face = slider.getBounds().toFloat().reduced (1.0f);
+        drawFocusRing (g, face, face.getWidth() * 0.5f);
+    }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Knob::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<KnobValue> (*this) });
 }
 
 void Knob::paint (juce::Graphics& g)

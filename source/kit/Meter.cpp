@@ -1,5 +1,7 @@
 #include "kit/Meter.h"
 
+#include "kit/Accessibility.h"
+
 #include "kit/SharedGfx.h"
 #include "kit/Theme.h"
 
@@ -19,6 +21,14 @@ Meter::Meter (int meterKind, juce::String caption)
       label (std::move (caption))
 {
     setInterceptsMouseClicks (false, false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Meter::createAccessibilityHandler()
+{
+    // Asked only when a client reads it: the meter moves too often to announce.
+    auto value = std::make_unique<TextValue> ([this] { return valueText ? valueText() : juce::String(); });
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::move (value) });
 }
 
 int Meter::segmentCount() const noexcept

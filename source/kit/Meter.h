@@ -2,13 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace zem
 {
 // Linear gain to the meter's 0..1 scale over a floor in dB.
 float meterProportion (float gain, float floorDb);
 
 // Vertical segmented bar meter with a caption; shows values its owner has already scaled to 0..1.
-class Meter : public juce::Component
+// To accessibility clients it is a read-only value in the words of `valueText`, which the
+// owner sets (the meter knows only proportions).
+class Meter : public juce::Component,
+              public juce::SettableTooltipClient
 {
 public:
     enum Kind
@@ -30,6 +35,9 @@ public:
     float levelCentreY (float proportion) const noexcept;
 
     float getLevel() const noexcept { return level; }
+
+    std::function<juce::String()> valueText;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     float getPeak() const noexcept { return peak; }
 
 private:

@@ -5,11 +5,36 @@
 
 namespace zem
 {
+Segmented::SegmentElement::SegmentElement (Segmented& rowToUse, int indexToUse) : row (rowToUse), index (indexToUse)
+{
+    setTitle (row.items[index]);
+    setInterceptsMouseClicks (false, false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Segmented::SegmentElement::createAccessibilityHandler()
+{
+    auto choose = [this] { row.select (index); };
+    return std::make_unique<CheckableHandler> (*this, juce::AccessibilityRole::radioButton,
+                                               juce::AccessibilityActions()
+                                                   .addAction (juce::AccessibilityActionType::press, choose)
+                                                   .addAction (juce::AccessibilityActionType::toggle, choose),
+                                               juce::AccessibilityHandler::Interfaces {},
+                                               [this] { return row.getSelectedIndex() == index; });
+}
+
 Segmented::Segmented (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, juce::StringArray labels)
     : items (std::move (labels)),
       parameter (state.getParameter (parameterID))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
+    // Its segments are its children for accessibility clients, not for the keyboard.
+    setFocusContainerType (FocusContainerType::focusContainer);
+    for (int i = 0; i < items.size(); ++i)
+    {
+        segmentElements.push_back (std::make_unique<SegmentElement> (*this, i));
+        addAndMakeVisible (*segmentElements.back());
+    }
 
     if (parameter != nullptr)
     {
@@ -17,6 +42,7 @@ Segmented::Segmented (juce::AudioProcessorValueTreeState& state, const juce::Str
         {
             selectedIndex = juce::roundToInt (value);
             repaint();
+            notifyValueChanged (*this);
         });
         attachment->sendInitialUpdate();
     }
@@ -30,6 +56,13 @@ juce::Rectangle<float> Segmented::segmentBounds (int index, int numItems, float 
     return { (sw + 3.0f) * (float) index + 3.5f, 3.5f, sw, sh };
 }
 
+void Segmented::resized()
+{
+    const int n = items.size();
+    for (int i = 0; i < n; ++i)
+        segmentElements[(size_t) i]->setBounds (segmentBounds (i, n, (float) getWidth(), (float) getHeight()).getSmallestIntegerContainer());
+}
+
 void Segmented::mouseUp (const juce::MouseEvent& e)
 {
     const auto pos = e.getPosition();
@@ -38,7 +71,72 @@ void Segmented::mouseUp (const juce::MouseEvent& e)
         return;
 
     const auto i = (int) ((float) pos.x / (float) getWidth() * (float) n);
-    attachment->setValueAsCompleteGesture ((float) (i >= 0 ? juce::jmin (n - 1, i) : 0));
+    select (i >= 0 ? juce::jmin (n - 1, i) : 0);
+}
+
+void Segmented::select (int index)
+{
+    if (attachment != nullptr && ! items.isEmpty())
+        attachment->setValueAsCompleteGesture ((float) juce::jlimit (0, items.size() - 1, index));
+}
+
+bool Segmented::keyPressed (const juce::KeyPress& key)
+{
+    const int n = items.size();
+    if (key.getModifiers().isAnyModifierKeyDown() || n == 0)
+        return false;
+
+    const auto code = key.getKeyCode();
+    int target = selectedIndex;
+
+    if (code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey)
+        target = (selectedIndex + 1) % n;
+    else if (code == juce::KeyPress::leftKey || code == juce::KeyPress::upKey)
+        target = (selectedIndex + n - 1) % n;
+    else if (code == juce::KeyPress::homeKey)
+        target = 0;
+    else if (code == juce::KeyPress::endKey)
+        target = n - 1;
+    else
+        return false;
+
+    if (focusRing.keyUsed())
+        repaint();
+    if (target != selectedIndex)
+        select (target);
+    return true;
+}
+
+void Segmented::focusGained (FocusChangeType cause)
+{
+    if (focusRing.gained (cause))
+        repaint();
+}
+
+void Segmented::focusLost (FocusChangeType)
+{
+    if (focusRing.lost())
+        repaint();
+}
+
+void Segmented::mouseDown (const juce::MouseEvent&)
+{
+    if (focusRing.mouseDown())
+        repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Segmented::createAccessibilityHandler()
+{
+    // One element for the whole row (one focus stop, its value the chosen item's label), as a group of choices.
+    auto value = std::make_unique<TextValue> ([this] { return items[selectedIndex]; },
+                                              [this] (const juce::String& text)
+                                              {
+                                                  const auto index = items.indexOf (text.trim(), true);
+                                                  if (index >= 0)
+                                                      select (index);
+                                              });
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group, juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::move (value) });
 }
 
 void Segmented::paint (juce::Graphics& g)
@@ -75,5 +173,8 @@ void Segmented::paint (juce::Graphics& g)
 
         drawTrackedText (g, items[i], seg, font, 2.0f, juce::Justification::centred);
     }
+
+    if (focusRing.isShown())
+        drawFocusRing (g, frame.reduced (0.5f), 9.5f);
 }
 } // namespace zem

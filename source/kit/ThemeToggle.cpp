@@ -9,15 +9,61 @@ namespace zem
 ThemeToggle::ThemeToggle()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
 }
 
 // Acts on every release, also outside the control.
 void ThemeToggle::mouseUp (const juce::MouseEvent&)
 {
+    flip();
+}
+
+void ThemeToggle::flip()
+{
     lightTheme.store (! lightTheme.load());
     writeThemeFile();
+    notifyValueChanged (*this);
     if (onClick)
         onClick();
+}
+
+void ThemeToggle::mouseDown (const juce::MouseEvent&)
+{
+    if (focusRing.mouseDown())
+        repaint();
+}
+
+bool ThemeToggle::keyPressed (const juce::KeyPress& key)
+{
+    if (! isActivationKey (key))
+        return false;
+
+    if (focusRing.keyUsed())
+        repaint();
+    flip();
+    return true;
+}
+
+void ThemeToggle::focusGained (FocusChangeType cause)
+{
+    if (focusRing.gained (cause))
+        repaint();
+}
+
+void ThemeToggle::focusLost (FocusChangeType)
+{
+    if (focusRing.lost())
+        repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ThemeToggle::createAccessibilityHandler()
+{
+    auto actions = juce::AccessibilityActions()
+                       .addAction (juce::AccessibilityActionType::press, [this] { flip(); })
+                       .addAction (juce::AccessibilityActionType::toggle, [this] { flip(); });
+    return std::make_unique<CheckableHandler> (*this, juce::AccessibilityRole::toggleButton, std::move (actions),
+                                               juce::AccessibilityHandler::Interfaces {},
+                                               [] { return lightTheme.load(); });
 }
 
 juce::Rectangle<float> ThemeToggle::moonSegment (float width, float height)
@@ -77,5 +123,8 @@ void ThemeToggle::paint (juce::Graphics& g)
         g.drawLine (sx + 5.2f * std::sin (a), sy - 5.2f * std::cos (a),
                     sx + 7.2f * std::sin (a), sy - 7.2f * std::cos (a), 1.5f);
     }
+
+    if (focusRing.isShown())
+        drawFocusRing (g, box.reduced (0.5f), 8.5f);
 }
 } // namespace zem

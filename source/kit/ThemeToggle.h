@@ -2,12 +2,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "kit/Accessibility.h"
+
 #include <functional>
 
 namespace zem
 {
-// Moon/sun switch that flips the kit theme, stores it and tells its owner.
-class ThemeToggle : public juce::Component
+// Moon/sun switch that flips the kit theme, stores it and tells its owner. Space or Return
+// flips it; to accessibility clients it is a switch that is on in the light theme.
+class ThemeToggle : public juce::Component,
+                    public juce::SettableTooltipClient
 {
 public:
     ThemeToggle();
@@ -17,10 +21,23 @@ public:
 
     std::function<void()> onClick;
 
+    // Flips and stores the theme, then tells the owner.
+    void flip();
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     static juce::Rectangle<float> moonSegment (float width, float height);
     static juce::Rectangle<float> sunSegment (float width, float height);
 
 private:
+    FocusRing focusRing;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThemeToggle)
 };
 } // namespace zem

@@ -9,6 +9,7 @@ Toggle::Toggle (juce::AudioProcessorValueTreeState& state, const juce::String& p
     : label (std::move (labelText))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
 
     if (auto* parameter = state.getParameter (parameterID))
     {
@@ -16,6 +17,7 @@ Toggle::Toggle (juce::AudioProcessorValueTreeState& state, const juce::String& p
         {
             isOn = value > 0.5f;
             repaint();
+            notifyValueChanged (*this);
         });
         attachment->sendInitialUpdate();
     }
@@ -24,8 +26,60 @@ Toggle::Toggle (juce::AudioProcessorValueTreeState& state, const juce::String& p
 void Toggle::mouseUp (const juce::MouseEvent& e)
 {
     const auto pos = e.getPosition();
-    if (attachment != nullptr && getLocalBounds().contains (pos))
+    if (getLocalBounds().contains (pos))
+        flip();
+}
+
+void Toggle::flip()
+{
+    if (attachment != nullptr)
         attachment->setValueAsCompleteGesture (isOn ? 0.0f : 1.0f);
+}
+
+bool Toggle::keyPressed (const juce::KeyPress& key)
+{
+    if (! isActivationKey (key))
+        return false;
+
+    if (focusRing.keyUsed())
+        repaint();
+    flip();
+    return true;
+}
+
+void Toggle::focusGained (FocusChangeType cause)
+{
+    if (focusRing.gained (cause))
+        repaint();
+}
+
+void Toggle::focusLost (FocusChangeType)
+{
+    if (focusRing.lost())
+        repaint();
+}
+
+void Toggle::mouseDown (const juce::MouseEvent&)
+{
+    if (focusRing.mouseDown())
+        repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Toggle::createAccessibilityHandler()
+{
+    auto actions = juce::AccessibilityActions()
+                       .addAction (juce::AccessibilityActionType::press, [this] { flip(); })
+                       .addAction (juce::AccessibilityActionType::toggle, [this] { flip(); });
+    auto value = std::make_unique<TextValue> ([this] { return juce::String (isOn ? "On" : "Off"); },
+                                              [this] (const juce::String& text)
+                                              {
+                                                  const auto wanted = text.trim().equalsIgnoreCase ("on");
+                                                  if (wanted != isOn)
+                                                      flip();
+                                              });
+    return std::make_unique<CheckableHandler> (*this, juce::AccessibilityRole::toggleButton, std::move (actions),
+                                               juce::AccessibilityHandler::Interfaces { std::move (value) },
+                                               [this] { return isOn; });
 }
 
 void Toggle::paint (juce::Graphics& g)
@@ -45,16 +99,22 @@ void Toggle::paint (juce::Graphics& g)
     }
     else
     {
+        // Edge and thumb in the secondary text colour: at least 3:1 against the panel in
+        // both themes, so off reads as clearly as on.
         g.setColour (pal.trackOff);
         g.fillRoundedRectangle (track, 9.0f);
-        g.setColour (pal.outline);
+        g.setColour (pal.textSecondary);
         g.drawRoundedRectangle (0.5f, y0 + 0.5f, 33.0f, 17.0f, 9.0f, 1.0f);
-        g.setColour (pal.textMuted);
         g.fillEllipse (3.0f, y0 + 3.0f, 12.0f, 12.0f);
     }
 
     g.setColour (pal.text);
-    drawTrackedText (g, label, { 43.0f, 0.0f, juce::jmax (w - 43.0f, 0.0f), h }, kitFont (10.5f, 2), 2.0f,
-                     juce::Justification::centredLeft);
+    const auto captionWidth = drawTrackedText (g, label, { 43.0f, 0.0f, juce::jmax (w - 43.0f, 0.0f), h },
+                                               kitFont (10.5f, 2), 2.0f, juce::Justification::centredLeft);
+
+    // Around the track and the caption.
+    if (focusRing.isShown())
+        drawFocusRing (g, { 1.0f, 1.0f, juce::jmin (w - 2.0f, 51.0f + captionWidth), juce::jmax (h - 2.0f, 0.0f) },
+                       juce::jmax (h - 2.0f, 0.0f) * 0.5f);
 }
 } // namespace zem

@@ -3,10 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "kit/Accessibility.h"
+
 namespace zem
 {
-// Pill switch with a caption, bound to an on/off parameter.
-class Toggle : public juce::Component
+// Pill switch with a caption, bound to an on/off parameter. Space or Return flips it.
+class Toggle : public juce::Component,
+               public juce::SettableTooltipClient
 {
 public:
     Toggle (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID, juce::String label);
@@ -16,11 +19,23 @@ public:
 
     bool getIsOn() const noexcept { return isOn; }
 
+    // Flips the parameter as one host gesture.
+    void flip();
+
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 private:
     juce::String label;
     bool isOn = false;
     // Absent when the state holds no such parameter: the switch then stays off and inert.
     std::unique_ptr<juce::ParameterAttachment> attachment;
+    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toggle)
 };

@@ -8,7 +8,7 @@ namespace zem
 PresetBox::PresetBox()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setWantsKeyboardFocus (false);
+    setWantsKeyboardFocus (true);
 }
 
 PresetBox::~PresetBox() = default;
@@ -36,6 +36,7 @@ void PresetBox::setName (const juce::String& newName)
 
     shownName = newName;
     repaint();
+    notifyValueChanged (*this);
 }
 
 namespace
@@ -98,5 +99,7 @@ void PresetBox::paint (juce::Graphics& g)
     triangle.addTriangle (right - 7.0f, middle - 2.0f, right, middle - 2.0f, right - 3.5f, middle + 2.5f);
     if (textArea.getWidth() >= 7.0f)
         g.fillPath (triangle);
+
+    paintFocusRing (g);
 }
 } // namespace zem

@@ -2,12 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "kit/Accessibility.h"
+
 #include <functional>
 
 namespace zem
 {
-// The header's preset field: shows the name it is given and reports clicks.
-class PresetBox : public juce::Component
+// The header's preset field: shows the name it is given and reports clicks (and Return or Space).
+class PresetBox : public juce::Component,
+                  public juce::SettableTooltipClient
 {
 public:
     PresetBox();
@@ -33,7 +36,19 @@ public:
     std::function<void()> onClick;
     juce::String shownName { "Default" };
 
+    // Keyboard and accessibility (PresetBoxKeyboard.cpp).
+    bool keyPressed (const juce::KeyPress& key) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 private:
+    void paintFocusRing (juce::Graphics& g);
+
+    FocusRing focusRing;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
 };
 } // namespace zem

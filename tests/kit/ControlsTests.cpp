@@ -30,9 +30,10 @@ TEST_F (Controls, ToggleShowsItsParameterAndFlipsItOnClick)
 
         auto off = render (toggle);
         EXPECT_FALSE (toggle.getIsOn());
-        EXPECT_TRUE (near (pixel (off, 9, y0 + 9), p.textMuted));      // thumb left
-        EXPECT_TRUE (near (pixel (off, 25, y0 + 9), p.trackOff));      // grey track where the thumb would be
-        EXPECT_TRUE (near (pixel (off, 17, y0 + 0), p.outline, 30));   // outline row
+        // Thumb and edge in the secondary text colour: off stands out from the panel (3:1 and more).
+        EXPECT_TRUE (near (pixel (off, 9, y0 + 9), p.textSecondary));        // thumb left
+        EXPECT_TRUE (near (pixel (off, 25, y0 + 9), p.trackOff));            // grey track where the thumb would be
+        EXPECT_TRUE (near (pixel (off, 17, y0 + 0), p.textSecondary, 30));   // edge row
         EXPECT_EQ (toggle.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
         toggle.mouseUp (mouseAt (toggle, { 10.0f, 10.0f }));

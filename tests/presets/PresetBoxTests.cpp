@@ -21,7 +21,7 @@ TEST (PresetBox, SetNameChangesOnlyTheShownName)
     box.setName ("Rap Upfront");
     EXPECT_EQ (box.shownName, "Rap Upfront");
     EXPECT_EQ (box.getName(), juce::String());
-    EXPECT_FALSE (box.getWantsKeyboardFocus());
+    EXPECT_TRUE (box.getWantsKeyboardFocus()) << "Tab reaches it; Return or Space opens the menu";
     EXPECT_EQ (box.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 }
 
