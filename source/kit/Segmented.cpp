@@ -127,7 +127,7 @@ void Segmented::mouseDown (const juce::MouseEvent&)
 
 std::unique_ptr<juce::AccessibilityHandler> Segmented::createAccessibilityHandler()
 {
-    // One element for the whole row (one focus stop, its value the chosen item's label), as a group of choices.
+    // The row is one element with the chosen label as its value; its segments are its radio buttons.
     auto value = std::make_unique<TextValue> ([this] { return items[selectedIndex]; },
                                               [this] (const juce::String& text)
                                               {
