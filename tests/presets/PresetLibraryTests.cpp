@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include <cstdlib>
+
 using namespace presets_test;
 
 namespace
@@ -326,3 +328,39 @@ TEST_F (PresetFolder, StepPassesOverUnreadableFiles)
     manager.stepPreset (1);
     EXPECT_EQ (manager.currentName.get(), "Default");
 }
+
+#if JUCE_LINUX
+// The opener is given the folder as one argument, untouched by any shell: a
+// documents folder named with a dollar sign, a backtick and quotes opens as it is.
+TEST_F (PresetFolder, OpenPresetsFolderPassesThePathAsOneArgumentWithoutAShell)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto oddHome = home.getChildFile ("it's \"$HOME\" `id` $(id) x");
+    const auto bin = home.getChildFile ("opener-bin");
+    ASSERT_TRUE (oddHome.createDirectory());
+    ASSERT_TRUE (bin.createDirectory());
+
+    // A stand-in for xdg-open that writes its argument count and arguments beside itself.
+    const auto opener = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"${0%/*}/opened\"\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("HOME", oddHome.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1); // nothing else can be started
+    const auto expectedFolder = getPresetsFolder();
+    openPresetsFolder();
+    ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+
+    ASSERT_TRUE (expectedFolder.isDirectory());
+    ASSERT_TRUE (expectedFolder.getFullPathName().startsWith (oddHome.getFullPathName()));
+
+    const auto log = bin.getChildFile ("opened");
+    for (int i = 0; i < 500 && ! log.loadFileAsString().endsWith ("\n"); ++i)
+        juce::Thread::sleep (10);
+    EXPECT_EQ (log.loadFileAsString(), "1\n" + expectedFolder.getFullPathName() + "\n");
+}
+#endif
