@@ -329,6 +329,65 @@ TEST_F (PresetFolder, StepPassesOverUnreadableFiles)
     EXPECT_EQ (manager.currentName.get(), "Default");
 }
 
+namespace
+{
+// "name mix" for the current preset: the mix tells apart files of the same name.
+juce::String currentEntry (SornProcessor& processor)
+{
+    return processor.presetManager.currentName.get() + " " + juce::String (plainValue (processor, "mix"));
+}
+} // namespace
+
+// Whatever the user files are called, a round of steps either way visits every
+// entry of the combined list once and comes back to where it started.
+TEST_F (PresetFolder, StepsVisitEveryPresetOnceEachWay)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<const char*> files; // each gets its own mix, 11 upwards, in this order
+    };
+    const Case cases[] {
+        { "a factory name among user presets", { "A.zemp", "Rap Upfront.zemp", "Z.zemp" } },
+        { "one name in two cases of the extension", { "Lead.zemp", "Lead.ZEMP", "Vox.zemp" } },
+        { "a factory name twice", { "Default.zemp", "Default.ZEMP" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        folder.deleteRecursively();
+        folder = getPresetsFolder();
+        int mix = 11;
+        for (const auto* name : c.files)
+            writeFile (name, presetText ("<P id=\"mix\" v=\"" + juce::String (mix++) + "\"/>"));
+
+        // The combined list as the user sees it: factory presets, then the files in listed order.
+        juce::StringArray expected;
+        for (const auto& preset : manager.factoryPresets)
+            expected.add (preset.name + " " + juce::String (preset.values.back().second));
+        for (const auto& file : listUserPresets())
+            expected.add (file.getFileNameWithoutExtension() + " "
+                          + file.loadFileAsString().fromFirstOccurrenceOf ("v=\"", false, false).upToFirstOccurrenceOf ("\"", false, false));
+
+        for (const int delta : { 1, -1 })
+        {
+            manager.applyFactoryPreset (9);
+            juce::StringArray visited;
+            for (int i = 0; i < expected.size(); ++i)
+            {
+                manager.stepPreset (delta);
+                visited.add (currentEntry (processor));
+            }
+
+            juce::StringArray inOrder;
+            for (int i = 1; i <= expected.size(); ++i)
+                inOrder.add (expected[(9 + delta * i + 2 * expected.size()) % expected.size()]);
+            EXPECT_EQ (visited.joinIntoString (" | "), inOrder.joinIntoString (" | ")) << "delta " << delta;
+        }
+    }
+}
+
 #if JUCE_LINUX
 // The opener is given the folder as one argument, untouched by any shell: a
 // documents folder named with a dollar sign, a backtick and quotes opens as it is.
