@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "presets/PresetFile.h"
 
 #include <cstdlib>
 
@@ -181,6 +182,24 @@ TEST_F (PresetFolder, NamesThatCleanToNothingWriteNothing)
         EXPECT_EQ (manager.currentName.get(), "Keep");
     }
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+}
+
+// A session or a host carries only the name: a user preset under a factory
+// preset's name (in any case) could never be told from it, so none is written.
+TEST_F (PresetFolder, FactoryNamesAreNotSaved)
+{
+    manager.currentName.set ("Keep");
+
+    for (const juce::String typed : { "Default", "rap upfront", " Brick Limit? ", "R&B Silk", "WARM VINTAGE" })
+    {
+        EXPECT_TRUE (manager.isFactoryName (PresetFile::cleanName (typed))) << typed;
+        EXPECT_FALSE (manager.savePreset (typed)) << typed;
+        EXPECT_EQ (manager.currentName.get(), "Keep");
+    }
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+
+    for (const juce::String typed : { "Default 2", "Brick", "My Rap Upfront" })
+        EXPECT_FALSE (manager.isFactoryName (typed)) << typed;
 }
 
 TEST_F (PresetFolder, LoadingChangesOnlyTheListedParameters)
