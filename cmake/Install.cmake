@@ -68,7 +68,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # with dlopen at run time, out of dpkg-shlibdeps' sight: they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0")
+# xdg-open shows the presets folder ("Open presets folder").
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack0, xdg-utils")
 # Debug information stays in the build folder; the package carries stripped binaries.
 set(CPACK_STRIP_FILES ON)
 # Compressed pages and changelog, no second copy of the licence texts, no compiler notes.

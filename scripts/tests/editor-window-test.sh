@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the stand-alone app on a private X server, checks that the editor shows in its
-# window, saves a screenshot, saves a preset through the save dialog with the keyboard,
+# window, saves a screenshot, saves a preset through the save dialog with the keyboard
+# (and once more over it, answering the replace question with Escape, then Return),
 # resizes the window and checks that the width is remembered. With the unit tests'
 # program as second argument, first runs the unit tests that need a display there.
 # Usage: editor-window-test.sh <build folder> [zem_tests]
@@ -138,6 +139,41 @@ flip_theme_with_keyboard() {
     echo "Tab x4 and Space switched the theme to $want"
 }
 
+# "Save preset..." under the name of an existing preset: the replace question must
+# come up; KEY answers it (Escape cancels, Return replaces). Prints the file's time after.
+answer_replace_with_keyboard() {
+    local name="$1" key="$2" folder="$home/Documents/KARNWORKS/ZEM-SORN/Presets"
+    editor_origin
+    xdotool mousemove $(( editor_x + 800 )) $(( editor_y + 45 )) click 1
+    sleep 0.5
+    xdotool key Up Up Return
+    local dialog="" question=""
+    for _ in $(seq 50); do
+        dialog="$(xdotool search --onlyvisible --name '^Save preset$' 2>/dev/null | head -n 1 || true)"
+        [[ -n "$dialog" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$dialog" ]] || { echo "the save dialog did not open" >&2; exit 1; }
+    sleep 0.5
+    xdotool type --delay 40 "$name"
+    xdotool key Return
+    for _ in $(seq 50); do
+        question="$(xdotool search --onlyvisible --name '^Replace preset$' 2>/dev/null | head -n 1 || true)"
+        [[ -n "$question" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$question" ]] || { echo "saving over $name.zemp did not ask first" >&2; import -window root "$out/replace-question-missing.png"; exit 1; }
+    sleep 0.5
+    import -window root "$out/replace-question.png"
+    xdotool key "$key"
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name '^Replace preset$' >/dev/null 2>&1 || break
+        sleep 0.1
+    done
+    sleep 0.5
+    stat -c %y "$folder/$name.zemp"
+}
+
 start_app
 shot="$out/editor-window.png"
 import -window "$window" "$shot"
@@ -147,6 +183,10 @@ echo "window $(window_width) wide, screenshot $shot with $colours colours"
 
 flip_theme_with_keyboard light
 save_preset_with_keyboard "Lead" keys
+saved_at="$(stat -c %y "$home/Documents/KARNWORKS/ZEM-SORN/Presets/Lead.zemp")"
+[[ "$(answer_replace_with_keyboard Lead Escape)" == "$saved_at" ]] || { echo "Cancel (Escape) replaced Lead.zemp"; exit 1; }
+[[ "$(answer_replace_with_keyboard Lead Return)" != "$saved_at" ]] || { echo "Replace (Return) left Lead.zemp as it was"; exit 1; }
+echo "saving over Lead asked first: Escape kept the file, Return replaced it"
 
 # The theme toggle sits 126 design units left of the right edge of the editor's 1100-unit design.
 before="$(convert "$shot" -format '%[fx:mean]' info:)"

@@ -67,6 +67,7 @@ SornContent::~SornContent() = default;
 void SornContent::showCurrentPreset()
 {
     header.presetBox.setName (processor.presetManager.currentName.get());
+    header.presetBox.setEdited (processor.presetManager.isEdited());
 }
 
 zem::Knob& SornContent::smallKnob (int index)

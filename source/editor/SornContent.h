@@ -26,7 +26,7 @@ public:
     // One frame tick: takes the engine's meter values and moves the dial and bar meters.
     void refreshMeters();
 
-    // Refreshes the preset box from the preset manager's current name.
+    // Refreshes the preset box from the preset manager: the current name, marked while edited.
     void showCurrentPreset();
 
     SornProcessor& processor;

@@ -5,6 +5,11 @@
 
 namespace zem
 {
+namespace
+{
+const juce::String editedMark ("*");
+} // namespace
+
 PresetBox::PresetBox()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -37,6 +42,20 @@ void PresetBox::setName (const juce::String& newName)
     shownName = newName;
     repaint();
     notifyValueChanged (*this);
+}
+
+void PresetBox::setEdited (bool isEdited)
+{
+    if (isEdited == edited)
+        return;
+
+    edited = isEdited;
+    repaint();
+}
+
+juce::String PresetBox::shownText() const
+{
+    return edited ? shownName + editedMark : shownName;
 }
 
 namespace
@@ -86,10 +105,24 @@ void PresetBox::paint (juce::Graphics& g)
     g.setColour (colours.textSecondary);
     g.drawText ("PRESET", textArea, juce::Justification::centredLeft, true);
 
-    const auto fit = fitName (shownName, nameArea.getWidth());
+    const auto text = shownText();
+    const auto fit = fitName (text, nameArea.getWidth());
     g.setColour (colours.text);
     g.setFont (fit.font);
-    g.drawText (shownName, nameArea, juce::Justification::centredLeft, fit.ellipsis);
+
+    if (edited && fit.ellipsis)
+    {
+        // The name is cut, never its mark: the dots and the "*" follow the longest start that fits.
+        auto cut = shownName;
+        auto withMark = [&cut] { return cut.trimEnd() + "..." + editedMark; };
+        while (cut.isNotEmpty() && fit.font.getStringWidthFloat (withMark()) > nameArea.getWidth())
+            cut = cut.dropLastCharacters (1);
+        g.drawText (withMark(), nameArea, juce::Justification::centredLeft, false);
+    }
+    else
+    {
+        g.drawText (text, nameArea, juce::Justification::centredLeft, fit.ellipsis);
+    }
 
     // Poppins has no U+25BE glyph, so the small down-pointing triangle is drawn as a path in its place.
     g.setColour (colours.textSecondary);

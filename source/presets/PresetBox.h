@@ -23,6 +23,12 @@ public:
     // Sets the shown preset name; the component's own name is left alone.
     void setName (const juce::String& newName) override;
 
+    // Marks the shown preset as changed since it was loaded or saved.
+    void setEdited (bool isEdited);
+
+    // What the name area shows: the name, with a trailing "*" while edited.
+    juce::String shownText() const;
+
     void paint (juce::Graphics& g) override;
 
     // How a name is drawn in a name area of the given width.
@@ -35,6 +41,7 @@ public:
 
     std::function<void()> onClick;
     juce::String shownName { "Default" };
+    bool edited = false;
 
     // Keyboard and accessibility (PresetBoxKeyboard.cpp).
     bool keyPressed (const juce::KeyPress& key) override;

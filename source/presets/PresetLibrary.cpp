@@ -1,6 +1,7 @@
 #include "PresetLibrary.h"
 
 #include "PresetFile.h"
+#include "common/FolderOpener.h"
 #include "common/ProductInfo.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ void openPresetsFolder()
     const auto folder = getPresetsFolder();
 
     if (folder.isDirectory())
-        folder.startAsProcess();
+        showFolderInFileBrowser (folder);
 }
 
 juce::File presetFileFor (const juce::File& folder, const juce::String& cleanedName)

@@ -4,6 +4,7 @@
 #include "common/NumberText.h"
 #include "common/ProductInfo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -13,6 +14,22 @@ float currentPlainValue (const juce::RangedAudioParameter& parameter)
     const auto& range = parameter.getNormalisableRange();
     return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getValue())));
 }
+
+float plainDefault (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, parameter.getDefaultValue())));
+}
+
+// The normalised value setPlainValue gives a parameter for a plain value.
+float normalisedFor (const juce::RangedAudioParameter& parameter, float plain)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return range.convertTo0to1 (range.snapToLegalValue (plain));
+}
+
+// Far below any step a control or a host makes; above the rounding of a value's round trip.
+constexpr float editedTolerance = 1.0e-5f;
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& tree, std::vector<FactoryPreset> factory)
@@ -44,9 +61,7 @@ void PresetManager::applyFactoryPreset (int index)
         if (ranged == nullptr || isExcluded (ranged->getParameterID()))
             continue;
 
-        const auto& range = ranged->getNormalisableRange();
-        const float normalised = juce::jlimit (0.0f, 1.0f, ranged->getDefaultValue());
-        setPlainValue (*ranged, range.snapToLegalValue (range.convertFrom0to1 (normalised)));
+        setPlainValue (*ranged, plainDefault (*ranged));
     }
 
     const auto& preset = factoryPresets[static_cast<size_t> (index)];
@@ -55,14 +70,16 @@ void PresetManager::applyFactoryPreset (int index)
         if (auto* parameter = parameters.getParameter (id))
             setPlainValue (*parameter, value);
 
-    currentName.set (preset.name);
+    remember (currentName.set (preset.name));
 }
 
-bool PresetManager::loadPresetFile (const juce::File& file)
+PresetManager::Values PresetManager::valuesInFile (const juce::File& file, bool& isPreset) const
 {
+    Values values;
     const auto document = PresetFile::read (file);
+    isPreset = document != nullptr;
     if (document == nullptr)
-        return false;
+        return values;
 
     for (const auto* element : document->getChildIterator())
     {
@@ -82,12 +99,25 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 
         // Clamped while still double, so a huge finite number cannot become infinite as a float.
         const auto range = parameter->getNormalisableRange().getRange();
-        setPlainValue (*parameter, static_cast<float> (juce::jlimit (static_cast<double> (range.getStart()),
-                                                                     static_cast<double> (range.getEnd()),
-                                                                     value)));
+        values.emplace_back (parameter, static_cast<float> (juce::jlimit (static_cast<double> (range.getStart()),
+                                                                          static_cast<double> (range.getEnd()),
+                                                                          value)));
     }
 
-    currentName.set (file.getFileNameWithoutExtension());
+    return values;
+}
+
+bool PresetManager::loadPresetFile (const juce::File& file)
+{
+    bool isPreset = false;
+    const auto values = valuesInFile (file, isPreset);
+    if (! isPreset)
+        return false;
+
+    for (const auto& [parameter, plain] : values)
+        setPlainValue (*parameter, plain);
+
+    remember (currentName.set (file.getFileNameWithoutExtension(), file));
     return true;
 }
 
@@ -113,7 +143,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml() const
 bool PresetManager::savePreset (const juce::String& typedName)
 {
     const auto name = PresetFile::cleanName (typedName);
-    if (name.isEmpty())
+    if (name.isEmpty() || isFactoryName (name))
         return false;
 
     const auto folder = getPresetsFolder();
@@ -127,13 +157,25 @@ bool PresetManager::savePreset (const juce::String& typedName)
     if (! PresetFile::write (*createPresetXml(), target))
         return false;
 
-    currentName.set (name);
+    remember (currentName.set (name, target));
     return true;
+}
+
+bool PresetManager::isFactoryName (const juce::String& name) const
+{
+    return std::any_of (factoryPresets.begin(), factoryPresets.end(),
+                        [&name] (const FactoryPreset& preset) { return preset.name.equalsIgnoreCase (name); });
 }
 
 int PresetManager::indexOfCurrentPreset (const juce::Array<juce::File>& userFiles) const
 {
-    const auto name = currentName.get();
+    const auto current = currentName.getCurrent();
+    const auto& name = current.name;
+
+    if (current.file != juce::File())
+        for (int i = 0; i < userFiles.size(); ++i)
+            if (userFiles.getReference (i).getFullPathName() == current.file.getFullPathName())
+                return numFactoryPresets() + i;
 
     for (int i = 0; i < numFactoryPresets(); ++i)
         if (factoryPresets[static_cast<size_t> (i)].name == name)
@@ -174,4 +216,76 @@ void PresetManager::stepPreset (int delta)
 
         target = (target + onwards + total) % total;
     }
+}
+
+PresetManager::Values PresetManager::factoryValues (int index) const
+{
+    Values values;
+    for (auto* p : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ! isExcluded (ranged->getParameterID()))
+            values.emplace_back (ranged, plainDefault (*ranged));
+
+    for (const auto& [id, value] : factoryPresets[static_cast<size_t> (index)].values)
+        for (auto& entry : values)
+            if (entry.first->getParameterID() == id)
+                entry.second = value;
+
+    return values;
+}
+
+PresetManager::Values PresetManager::currentValues() const
+{
+    Values values;
+    for (auto* p : parameters.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ! isExcluded (ranged->getParameterID()))
+            values.emplace_back (ranged, currentPlainValue (*ranged));
+    return values;
+}
+
+// What the named preset sets, found as a step would find it. A user preset
+// holds only what its file lists; a name that names nothing sets nothing.
+PresetManager::Values PresetManager::valuesOfPreset (const PresetName::Current& current) const
+{
+    bool isPreset = false;
+    if (current.file != juce::File())
+        return valuesInFile (current.file, isPreset);
+
+    for (int i = 0; i < numFactoryPresets(); ++i)
+        if (factoryPresets[static_cast<size_t> (i)].name == current.name)
+            return factoryValues (i);
+
+    for (const auto& file : listUserPresets())
+        if (file.getFileNameWithoutExtension() == current.name)
+            return valuesInFile (file, isPreset);
+
+    return {};
+}
+
+void PresetManager::remember (juce::uint64 generation) const
+{
+    auto values = currentValues();
+    const std::scoped_lock lock (baselineMutex);
+    baselineGeneration = generation;
+    baseline = std::move (values);
+}
+
+bool PresetManager::isEdited() const
+{
+    const auto current = currentName.getCurrent();
+    const std::scoped_lock lock (baselineMutex);
+
+    // The name was set without its values being taken (a restored state): look them up.
+    if (baselineGeneration != current.generation)
+    {
+        baseline = valuesOfPreset (current);
+        baselineGeneration = current.generation;
+    }
+
+    return std::any_of (baseline.begin(), baseline.end(), [] (const auto& entry)
+    {
+        const auto& [parameter, plain] = entry;
+        // Snapped first: a host may leave a switch at 0.84, which is "on".
+        return std::abs (normalisedFor (*parameter, currentPlainValue (*parameter)) - normalisedFor (*parameter, plain))
+               > editedTolerance;
+    });
 }

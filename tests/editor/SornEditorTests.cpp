@@ -115,6 +115,34 @@ TEST_F (Editor, OpensOnTheCurrentPresetAndFollowsItOnTheTick)
     EXPECT_EQ (box.shownName, "Restored");
 }
 
+// Turning a knob marks the preset in the box; the next load, step or save clears it.
+TEST_F (Editor, BoxMarksAnEditedPresetUntilALoadOrSave)
+{
+    auto& presets = processor.presetManager;
+    presets.applyFactoryPreset (7);
+    SornEditor editor (processor);
+    auto& header = editor.getContent().header;
+    EXPECT_EQ (header.presetBox.shownText(), "Brick Limit");
+
+    editor.getContent().pressKnob.getSlider().setValue (70.0, juce::sendNotificationSync);
+    ASSERT_FLOAT_EQ (processor.parameters.getRawParameterValue ("press")->load(), 70.0f);
+    editor.tick();
+    EXPECT_EQ (header.presetBox.shownText(), "Brick Limit*");
+    EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), "Brick Limit");
+    editortest::savePng (editortest::render (header.presetBox), "editor-preset-box-edited");
+
+    header.nextButton.mouseUp (releaseAt (header.nextButton, { 10.0f, 10.0f }));
+    EXPECT_EQ (header.presetBox.shownText(), "Parallel Crush");
+
+    editor.getContent().pressKnob.getSlider().setValue (20.0, juce::sendNotificationSync);
+    editor.tick();
+    EXPECT_EQ (header.presetBox.shownText(), "Parallel Crush*");
+    ASSERT_TRUE (presets.savePreset ("Crushed"));
+    editor.tick();
+    EXPECT_EQ (header.presetBox.shownText(), "Crushed");
+    getPresetsFolder().getChildFile ("Crushed.zemp").deleteFile();
+}
+
 TEST_F (Editor, ChevronsStepThroughThePresets)
 {
     SornEditor editor (processor);

@@ -3,6 +3,8 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetBox.h"
 
+#include <cmath>
+
 namespace
 {
 using editortest::colourNear;
@@ -157,6 +159,117 @@ TEST_P (PresetBoxPaint, EveryFactoryNameShowsWhole)
         if (preset.name == "Smooth Pop Vocal")
             editortest::savePng (image, juce::String ("preset-box-longest-") + (GetParam() ? "light" : "dark"));
     }
+}
+
+// An edited preset shows a trailing "*" inside the name area, fitted with the
+// name by the same rules; every factory name with its mark still shows whole.
+TEST_P (PresetBoxPaint, EditedNamesShowTheirMarkWhole)
+{
+    editortest::ThemeGuard theme (GetParam());
+    const auto& colours = zem::palette();
+
+    for (const auto& preset : createFactoryPresets())
+    {
+        zem::PresetBox box;
+        box.setSize (150, 34);
+        box.setName (preset.name);
+        box.setEdited (true);
+        EXPECT_EQ (box.shownText(), preset.name + "*");
+        EXPECT_EQ (box.shownName, preset.name) << "the name itself is unchanged";
+
+        const auto fit = zem::PresetBox::fitName (preset.name + "*", nameWidth);
+        EXPECT_FALSE (fit.ellipsis) << preset.name;
+        const auto image = editortest::render (box);
+
+        zem::PresetBox empty;
+        empty.setSize (150, 34);
+        empty.setName ({});
+        auto whole = editortest::render (empty);
+        {
+            juce::Graphics g (whole);
+            g.setColour (colours.text);
+            g.setFont (fit.font);
+            g.drawText (preset.name + "*", juce::Rectangle<float> (66.5f, 0.5f, nameWidth, 33.0f),
+                        juce::Justification::centredLeft, false);
+        }
+
+        int differing = 0, inkRight = 0;
+        for (int y = 2; y < 32; ++y)
+            for (int x = 60; x < 128; ++x)
+            {
+                differing += editortest::near (image.getPixelAt (x, y), whole.getPixelAt (x, y), 8) ? 0 : 1;
+                if (! editortest::near (image.getPixelAt (x, y), colours.fieldBackground, 12))
+                    inkRight = juce::jmax (inkRight, x);
+            }
+        EXPECT_EQ (differing, 0) << preset.name << "* is not drawn whole";
+        EXPECT_LE (inkRight, 122) << preset.name << "* runs past its area";
+
+        if (preset.name == "Brick Limit")
+            editortest::savePng (image, juce::String ("preset-box-edited-") + (GetParam() ? "light" : "dark"));
+
+        // Loading or saving clears the mark; the box then shows exactly the plain name.
+        box.setEdited (false);
+        EXPECT_EQ (box.shownText(), preset.name);
+        zem::PresetBox plain;
+        plain.setSize (150, 34);
+        plain.setName (preset.name);
+        const auto cleared = editortest::render (box);
+        const auto reference = editortest::render (plain);
+        int changed = 0;
+        for (int y = 0; y < 34; ++y)
+            for (int x = 0; x < 150; ++x)
+                changed += cleared.getPixelAt (x, y) == reference.getPixelAt (x, y) ? 0 : 1;
+        EXPECT_EQ (changed, 0) << preset.name;
+    }
+}
+
+// A name too long even for the narrowest letters ends in an ellipsis and keeps its mark.
+TEST_P (PresetBoxPaint, ACutNameKeepsItsMarkAtTheEnd)
+{
+    editortest::ThemeGuard theme (GetParam());
+    const auto& colours = zem::palette();
+    const juce::String name ("A very long preset name that cannot fit");
+
+    auto renderBox = [&name] (bool edited)
+    {
+        zem::PresetBox box;
+        box.setSize (150, 34);
+        box.setName (name);
+        box.setEdited (edited);
+        return editortest::render (box);
+    };
+    const auto edited = renderBox (true);
+    const auto plain = renderBox (false);
+    editortest::savePng (edited, juce::String ("preset-box-edited-long-") + (GetParam() ? "light" : "dark"));
+
+    // The name's last ink: the "*" sits high, where the plain cut name ends in dots on the baseline.
+    auto inkAt = [&colours] (const juce::Image& image, int x, int y0, int y1)
+    {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            count += editortest::near (image.getPixelAt (x, y), colours.fieldBackground, 12) ? 0 : 1;
+        return count;
+    };
+    auto lastInk = [&inkAt] (const juce::Image& image)
+    {
+        int x = 127;
+        while (x > 66 && inkAt (image, x, 2, 32) == 0)
+            --x;
+        return x;
+    };
+    auto lowestInk = [&inkAt] (const juce::Image& image, int x)
+    {
+        int y = 31;
+        while (y > 2 && inkAt (image, x, y, y + 1) == 0)
+            --y;
+        return y;
+    };
+
+    const int editedEnd = lastInk (edited), plainEnd = lastInk (plain);
+    EXPECT_LE (editedEnd, 122) << "the mark stays clear of the triangle";
+    EXPECT_GT (editedEnd, 110) << "the cut name fills its area";
+    EXPECT_LT (lowestInk (edited, editedEnd), lowestInk (plain, plainEnd) - 1)
+        << "the edited name ends in a raised mark, the plain one in dots on the baseline";
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, PresetBoxPaint, ::testing::Values (false, true));

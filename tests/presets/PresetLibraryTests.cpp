@@ -1,4 +1,7 @@
 #include "PresetTestSupport.h"
+#include "presets/PresetFile.h"
+
+#include <cstdlib>
 
 using namespace presets_test;
 
@@ -181,6 +184,24 @@ TEST_F (PresetFolder, NamesThatCleanToNothingWriteNothing)
     EXPECT_TRUE (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
 }
 
+// A session or a host carries only the name: a user preset under a factory
+// preset's name (in any case) could never be told from it, so none is written.
+TEST_F (PresetFolder, FactoryNamesAreNotSaved)
+{
+    manager.currentName.set ("Keep");
+
+    for (const juce::String typed : { "Default", "rap upfront", " Brick Limit? ", "R&B Silk", "WARM VINTAGE" })
+    {
+        EXPECT_TRUE (manager.isFactoryName (PresetFile::cleanName (typed))) << typed;
+        EXPECT_FALSE (manager.savePreset (typed)) << typed;
+        EXPECT_EQ (manager.currentName.get(), "Keep");
+    }
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*").isEmpty());
+
+    for (const juce::String typed : { "Default 2", "Brick", "My Rap Upfront" })
+        EXPECT_FALSE (manager.isFactoryName (typed)) << typed;
+}
+
 TEST_F (PresetFolder, LoadingChangesOnlyTheListedParameters)
 {
     setNonDefaults (processor);
@@ -326,3 +347,98 @@ TEST_F (PresetFolder, StepPassesOverUnreadableFiles)
     manager.stepPreset (1);
     EXPECT_EQ (manager.currentName.get(), "Default");
 }
+
+namespace
+{
+// "name mix" for the current preset: the mix tells apart files of the same name.
+juce::String currentEntry (SornProcessor& processor)
+{
+    return processor.presetManager.currentName.get() + " " + juce::String (plainValue (processor, "mix"));
+}
+} // namespace
+
+// Whatever the user files are called, a round of steps either way visits every
+// entry of the combined list once and comes back to where it started.
+TEST_F (PresetFolder, StepsVisitEveryPresetOnceEachWay)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<const char*> files; // each gets its own mix, 11 upwards, in this order
+    };
+    const Case cases[] {
+        { "a factory name among user presets", { "A.zemp", "Rap Upfront.zemp", "Z.zemp" } },
+        { "one name in two cases of the extension", { "Lead.zemp", "Lead.ZEMP", "Vox.zemp" } },
+        { "a factory name twice", { "Default.zemp", "Default.ZEMP" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        folder.deleteRecursively();
+        folder = getPresetsFolder();
+        int mix = 11;
+        for (const auto* name : c.files)
+            writeFile (name, presetText ("<P id=\"mix\" v=\"" + juce::String (mix++) + "\"/>"));
+
+        // The combined list as the user sees it: factory presets, then the files in listed order.
+        juce::StringArray expected;
+        for (const auto& preset : manager.factoryPresets)
+            expected.add (preset.name + " " + juce::String (preset.values.back().second));
+        for (const auto& file : listUserPresets())
+            expected.add (file.getFileNameWithoutExtension() + " "
+                          + file.loadFileAsString().fromFirstOccurrenceOf ("v=\"", false, false).upToFirstOccurrenceOf ("\"", false, false));
+
+        for (const int delta : { 1, -1 })
+        {
+            manager.applyFactoryPreset (9);
+            juce::StringArray visited;
+            for (int i = 0; i < expected.size(); ++i)
+            {
+                manager.stepPreset (delta);
+                visited.add (currentEntry (processor));
+            }
+
+            juce::StringArray inOrder;
+            for (int i = 1; i <= expected.size(); ++i)
+                inOrder.add (expected[(9 + delta * i + 2 * expected.size()) % expected.size()]);
+            EXPECT_EQ (visited.joinIntoString (" | "), inOrder.joinIntoString (" | ")) << "delta " << delta;
+        }
+    }
+}
+
+#if JUCE_LINUX
+// The opener is given the folder as one argument, untouched by any shell: a
+// documents folder named with a dollar sign, a backtick and quotes opens as it is.
+TEST_F (PresetFolder, OpenPresetsFolderPassesThePathAsOneArgumentWithoutAShell)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto oddHome = home.getChildFile ("it's \"$HOME\" `id` $(id) x");
+    const auto bin = home.getChildFile ("opener-bin");
+    ASSERT_TRUE (oddHome.createDirectory());
+    ASSERT_TRUE (bin.createDirectory());
+
+    // A stand-in for xdg-open that writes its argument count and arguments beside itself.
+    const auto opener = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"${0%/*}/opened\"\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const auto oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("HOME", oddHome.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1); // nothing else can be started
+    const auto expectedFolder = getPresetsFolder();
+    openPresetsFolder();
+    ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
+
+    ASSERT_TRUE (expectedFolder.isDirectory());
+    ASSERT_TRUE (expectedFolder.getFullPathName().startsWith (oddHome.getFullPathName()));
+
+    const auto log = bin.getChildFile ("opened");
+    for (int i = 0; i < 500 && ! log.loadFileAsString().endsWith ("\n"); ++i)
+        juce::Thread::sleep (10);
+    EXPECT_EQ (log.loadFileAsString(), "1\n" + expectedFolder.getFullPathName() + "\n");
+}
+#endif

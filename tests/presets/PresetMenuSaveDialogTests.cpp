@@ -76,6 +76,24 @@ TEST_F (SaveDialog, NameThatCleansToNothingClosesWithoutSaving)
     EXPECT_TRUE (listUserPresets().isEmpty());
 }
 
+// Return in the save dialog never writes over a user preset or takes a factory
+// preset's name: both need another answer first (see the display tests below).
+TEST_F (SaveDialog, ExistingOrFactoryNamesWriteNothingYet)
+{
+    manager.currentName.set ("Keep");
+    const auto lead = getPresetsFolder().getChildFile ("Lead.zemp");
+    ASSERT_TRUE (lead.replaceWithText ("<ZEMPRESET><P id=\"press\" v=\"10\"/></ZEMPRESET>"));
+
+    for (const juce::String typed : { "Lead", " Lead? ", "Rap Upfront", "rap upfront", "Default", "Brick Limit:" })
+    {
+        handleSaveDialogResult (manager, typed, countChange, 1);
+        EXPECT_EQ (lead.loadFileAsString(), "<ZEMPRESET><P id=\"press\" v=\"10\"/></ZEMPRESET>") << typed;
+        EXPECT_EQ (listUserPresets().size(), 1) << typed;
+        EXPECT_EQ (manager.currentName.get(), "Keep") << typed;
+        EXPECT_EQ (changes, 0) << typed;
+    }
+}
+
 // Xlib's default error handler ends the process on the first error, and a bare
 // X server (no window manager) answers JUCE's window-state queries with errors.
 // An application gets JUCE's own handlers, which only log; a test process does
@@ -135,6 +153,38 @@ protected:
     {
         return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     }
+
+    // Waits for a dialog of that title to hold the keyboard, then presses the keys as a hand would.
+    static ::testing::AssertionResult typeInto (const juce::String& title, const juce::String& text,
+                                                const juce::KeyPress& finalKey)
+    {
+        if (! runMessagesUntil ([&title]
+                                {
+                                    auto* dialog = shownDialog();
+                                    return dialog != nullptr && dialog->getName() == title
+                                           && juce::Component::getCurrentlyFocusedComponent() != nullptr;
+                                }))
+        {
+            auto* dialog = shownDialog();
+            return ::testing::AssertionFailure() << "no \"" << title << "\" dialog with the keyboard; shown: "
+                                                 << (dialog != nullptr ? dialog->getName() : juce::String ("none"));
+        }
+        editortest::deliverPendingMessages();
+        auto* peer = shownDialog()->getPeer();
+        if (peer == nullptr)
+            return ::testing::AssertionFailure() << "the dialog has no window";
+        for (const auto c : text)
+            peer->handleKeyPress (juce::KeyPress (c, {}, c));
+        peer->handleKeyPress (finalKey);
+        return ::testing::AssertionSuccess();
+    }
+
+    static bool dialogsClosed()
+    {
+        return runMessagesUntil ([] { return shownDialog() == nullptr; });
+    }
+
+    juce::File presetFile (const juce::String& name) const { return getPresetsFolder().getChildFile (name + ".zemp"); }
 };
 
 TEST_F (SaveDialogOnDisplay, TextsButtonsAndKeys)
@@ -192,5 +242,76 @@ TEST_F (SaveDialogOnDisplay, TypedNameAndReturnSaveUnderThatName)
     for (const auto& file : listUserPresets())
         written.add (file.getFileName());
     EXPECT_EQ (written.joinIntoString (", "), "Lead.zemp");
+}
+
+// Saving under the name of one of the user's presets asks first; Escape keeps the
+// file, Return replaces it, and both questions are answered from the keyboard.
+TEST_F (SaveDialogOnDisplay, SavingOverAUserPresetAsksReplaceOrCancel)
+{
+    const juce::KeyPress returnKey (juce::KeyPress::returnKey), escapeKey (juce::KeyPress::escapeKey);
+    PresetManager::setPlainValue (*processor.parameters.getParameter ("press"), 10.0f);
+    ASSERT_TRUE (manager.savePreset ("Lead"));
+    const auto lead = presetFile ("Lead");
+    const auto original = lead.loadFileAsString();
+    PresetManager::setPlainValue (*processor.parameters.getParameter ("press"), 90.0f);
+    manager.applyFactoryPreset (2);
+    PresetManager::setPlainValue (*processor.parameters.getParameter ("press"), 90.0f);
+
+    showSaveDialog (manager, nullptr, countChange);
+    ASSERT_TRUE (typeInto ("Save preset", "Lead", returnKey));
+    ASSERT_TRUE (typeInto ("Replace preset", {}, escapeKey));
+    EXPECT_TRUE (dialogsClosed());
+    EXPECT_EQ (lead.loadFileAsString(), original) << "Cancel kept the file";
+    EXPECT_EQ (manager.currentName.get(), "Rap Upfront");
+    EXPECT_EQ (changes, 0);
+
+    showSaveDialog (manager, nullptr, countChange);
+    ASSERT_TRUE (typeInto ("Save preset", "Lead", returnKey));
+    ASSERT_TRUE (runMessagesUntil ([] { return shownDialog() != nullptr && shownDialog()->getName() == "Replace preset"; }));
+    auto* question = shownDialog();
+    ASSERT_NE (question, nullptr);
+    EXPECT_EQ (question->getNumButtons(), 2);
+    auto* replace = findButton (*question, "Replace");
+    auto* cancel = findButton (*question, "Cancel");
+    ASSERT_NE (replace, nullptr);
+    ASSERT_NE (cancel, nullptr);
+    EXPECT_TRUE (replace->isRegisteredForShortcut (returnKey));
+    EXPECT_TRUE (cancel->isRegisteredForShortcut (escapeKey));
+    editortest::savePng (editortest::render (*question), "preset-replace-question");
+    ASSERT_TRUE (typeInto ("Replace preset", {}, returnKey));
+    EXPECT_TRUE (dialogsClosed());
+    EXPECT_NE (lead.loadFileAsString(), original) << "Replace wrote the file";
+    EXPECT_TRUE (lead.loadFileAsString().contains ("v=\"90.0\"")) << lead.loadFileAsString();
+    EXPECT_EQ (manager.currentName.get(), "Lead");
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (listUserPresets().size(), 1);
+}
+
+// A factory preset's name is refused: the dialog comes back with the typed name
+// and says why, and the next name is saved.
+TEST_F (SaveDialogOnDisplay, FactoryNamesAreAskedAgain)
+{
+    const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+    manager.applyFactoryPreset (2);
+    PresetManager::setPlainValue (*processor.parameters.getParameter ("press"), 90.0f);
+
+    showSaveDialog (manager, nullptr, countChange);
+    juce::Component::SafePointer<juce::AlertWindow> first (shownDialog());
+    ASSERT_TRUE (typeInto ("Save preset", {}, returnKey)); // the offered "Rap Upfront"
+    EXPECT_TRUE (runMessagesUntil ([&first] { return first == nullptr && shownDialog() != nullptr; }));
+    auto* again = shownDialog();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getName(), "Save preset");
+    EXPECT_EQ (again->getTextEditorContents ("name"), "Rap Upfront");
+    editortest::savePng (editortest::render (*again), "preset-save-factory-name");
+    EXPECT_TRUE (listUserPresets().isEmpty());
+    EXPECT_EQ (changes, 0);
+
+    ASSERT_TRUE (typeInto ("Save preset", "My Rap", returnKey));
+    EXPECT_TRUE (dialogsClosed());
+    EXPECT_EQ (manager.currentName.get(), "My Rap");
+    ASSERT_EQ (listUserPresets().size(), 1);
+    EXPECT_EQ (listUserPresets().getFirst().getFileName(), "My Rap.zemp");
+    EXPECT_EQ (changes, 1);
 }
 } // namespace

@@ -97,16 +97,38 @@ TEST_F (PresetMenu, ChoosingAFactoryPresetAppliesItAndTicksOnlyIt)
     EXPECT_EQ (describe (buildPresetMenu (manager, listUserPresets())), expected);
 }
 
-TEST_F (PresetMenu, UserFileWithAFactoryNameIsTickedWithIt)
+// One tick, on the entry that was loaded, even where names repeat.
+TEST_F (PresetMenu, OnlyTheLoadedEntryIsTicked)
 {
     writeUserPreset ("Rap Upfront", "<ZEMPRESET><P id=\"mix\" v=\"50\"/></ZEMPRESET>");
     writeUserPreset ("Lead", "<ZEMPRESET><P id=\"mix\" v=\"70\"/></ZEMPRESET>");
-    manager.applyFactoryPreset (factoryIdOf ("Rap Upfront") - 1);
+    folder.getChildFile ("Lead.ZEMP").replaceWithText ("<ZEMPRESET><P id=\"mix\" v=\"80\"/></ZEMPRESET>");
+    const auto files = listUserPresets(); // Lead.ZEMP, Lead.zemp, Rap Upfront.zemp
 
-    auto expected = factoryLines (manager, "Rap Upfront");
-    expected.insert (expected.end(), { "# MY PRESETS", "1000 Lead", "1001 Rap Upfront *", "---", "5000 Save preset...",
-                                       "5001 Open presets folder" });
-    EXPECT_EQ (describe (buildPresetMenu (manager, listUserPresets())), expected);
+    auto ticks = [this]
+    {
+        std::vector<std::string> ticked;
+        for (const auto& line : describe (buildPresetMenu (manager, listUserPresets())))
+            if (line.size() > 2 && line.compare (line.size() - 2, 2, " *") == 0)
+                ticked.push_back (line);
+        return ticked;
+    };
+
+    choose (factoryIdOf ("Rap Upfront"));
+    EXPECT_EQ (ticks(), std::vector<std::string> { "3 Rap Upfront *" });
+
+    choose (1002);
+    EXPECT_EQ (manager.currentName.get(), "Rap Upfront");
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("mix")->load(), 50.0f);
+    EXPECT_EQ (ticks(), std::vector<std::string> { "1002 Rap Upfront *" });
+
+    choose (1001);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("mix")->load(), 70.0f);
+    EXPECT_EQ (ticks(), std::vector<std::string> { "1001 Lead *" });
+
+    choose (1000);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue ("mix")->load(), 80.0f);
+    EXPECT_EQ (ticks(), std::vector<std::string> { "1000 Lead *" });
 }
 
 TEST_F (PresetMenu, UserEntriesLoadFromTheListTakenWhenTheMenuOpened)
