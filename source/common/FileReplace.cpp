@@ -38,6 +38,11 @@ bool moveOver (const juce::File& temporary, const juce::File& target)
 {
     return temporary.moveFileTo (target);
 }
+
+bool takePermissions (const juce::File&, const juce::File&)
+{
+    return true;
+}
 #else
 namespace
 {
@@ -124,22 +129,26 @@ bool replaceWithData (const juce::File& target, const void* data, size_t numByte
     return ok;
 }
 
-bool moveOver (const juce::File& temporary, const juce::File& target)
+bool takePermissions (const juce::File& temporary, const juce::File& target)
 {
     struct stat old {};
 
-    if (statRegular (target.getFullPathName(), old))
-    {
-        const int fd = ::open (NativeName::pathBytes (temporary).c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
+    if (! statRegular (target.getFullPathName(), old))
+        return true;
 
-        const bool taken = takeOver (fd, old);
-        ::close (fd);
+    const int fd = ::open (NativeName::pathBytes (temporary).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
 
-        if (! taken)
-            return false;
-    }
+    const bool taken = takeOver (fd, old);
+    ::close (fd);
+    return taken;
+}
+
+bool moveOver (const juce::File& temporary, const juce::File& target)
+{
+    if (! takePermissions (temporary, target))
+        return false;
 
     return ::rename (NativeName::pathBytes (temporary).c_str(), NativeName::pathBytes (target).c_str()) == 0;
 }

@@ -21,4 +21,9 @@ bool replaceWithText (const juce::File& target, const juce::String& text);
 // For a temporary file written by other means, in the target's folder:
 // gives it the target's permissions and renames it over the target.
 bool moveOver (const juce::File& temporary, const juce::File& target);
+
+// Gives a temporary the permissions (and owner) of the file it will replace,
+// if that exists: called as soon as it is created, a private file's new
+// contents are never readable by others while they are written.
+bool takePermissions (const juce::File& temporary, const juce::File& target);
 } // namespace FileReplace

@@ -73,6 +73,10 @@ Outcome OutputFile::open (const OutputTarget& newTarget, double rate, int channe
             return Outcome::output (target.file.getFullPathName() + ": cannot be written: "
                                     + file->getStatus().getErrorMessage());
 
+        // Before any sample is written: a private output stays private.
+        if (! FileReplace::takePermissions (temporary->getFile(), target.file))
+            return Outcome::output (target.file.getFullPathName() + ": cannot keep its permissions");
+
         fileStream = file.get();
         output = std::move (file);
     }
