@@ -1,4 +1,5 @@
 #include "TextDecoding.h"
+#include "RegularFile.h"
 #include "StrictUtf16.h"
 #include "StrictUtf8.h"
 
@@ -37,10 +38,10 @@ juce::String decodeText (const void* data, std::size_t numBytes)
 
 juce::String readTextFile (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    const auto contents = RegularFile::read (file, RegularFile::settingsMaxBytes);
+    if (! contents.ok())
         return {};
 
-    return decodeText (bytes.getData(), bytes.getSize());
+    return decodeText (contents.bytes.getData(), contents.bytes.getSize());
 }
 } // namespace TextDecoding

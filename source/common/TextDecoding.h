@@ -18,6 +18,8 @@ juce::String decodeUtf8 (const void* data, std::size_t numBytes);
 // Empty when the bytes hold a zero character or are not valid in their encoding.
 juce::String decodeText (const void* data, std::size_t numBytes);
 
-// The whole file through decodeText; empty when it cannot be read.
+// A small settings file (RegularFile::settingsMaxBytes at most) through
+// decodeText; empty when it is missing, not a regular file, too large or
+// cannot be read.
 juce::String readTextFile (const juce::File& file);
 } // namespace TextDecoding

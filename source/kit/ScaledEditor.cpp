@@ -1,6 +1,8 @@
 #include "kit/ScaledEditor.h"
 
+#include "common/FileReplace.h"
 #include "common/NumberText.h"
+#include "common/RegularFile.h"
 #include "common/TextDecoding.h"
 #include "kit/Theme.h"
 
@@ -81,7 +83,7 @@ void ScaledEditor::setContent (juce::Component* content)
 
     auto width = (int) designWidth;
     const auto file = getWindowSizeFile();
-    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+    if (RegularFile::isRegular (file))
         width = parseWindowWidth (TextDecoding::readTextFile (file));
 
     setSize (width, heightForWidth (width));
@@ -125,7 +127,7 @@ void ScaledEditor::timerCallback()
 
 void ScaledEditor::writeWidth()
 {
-    getWindowSizeFile().replaceWithText (juce::String (getWidth()), false, false, "\r\n");
+    FileReplace::replaceWithText (getWindowSizeFile(), juce::String (getWidth()));
     sizeDirty = false;
 }
 } // namespace zem

@@ -1,5 +1,7 @@
 #include "kit/Theme.h"
 
+#include "common/FileReplace.h"
+#include "common/RegularFile.h"
 #include "common/TextDecoding.h"
 
 #include <cmath>
@@ -88,7 +90,7 @@ juce::File themeFile()
 void readThemeFile()
 {
     const auto file = themeFile();
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    if (! RegularFile::isRegular (file))
         return;
 
     lightTheme.store (isLightThemeText (TextDecoding::readTextFile (file)));
@@ -101,7 +103,7 @@ bool isLightThemeText (const juce::String& fileText)
 
 void writeThemeFile()
 {
-    themeFile().replaceWithText (lightTheme.load() ? "light" : "dark", false, false, "\r\n");
+    FileReplace::replaceWithText (themeFile(), lightTheme.load() ? "light" : "dark");
 }
 
 void applyTheme (juce::LookAndFeel& lf)

@@ -1,6 +1,8 @@
 #include "PresetFile.h"
 
+#include "common/FileReplace.h"
 #include "common/GuardedXml.h"
+#include "common/RegularFile.h"
 #include "common/TextDecoding.h"
 
 #include <cstring>
@@ -9,22 +11,11 @@ namespace PresetFile
 {
 std::unique_ptr<juce::XmlElement> read (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maxBytes)
+    const auto contents = RegularFile::read (file, maxBytes);
+    if (! contents.ok())
         return {};
 
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    // Read one byte past the limit so an oversized (or growing) file is caught
-    // without loading it.
-    juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, static_cast<juce::pointer_sized_int> (maxBytes + 1));
-
-    if (in.getStatus().failed() || static_cast<juce::int64> (bytes.getSize()) > maxBytes)
-        return {};
-
-    auto document = GuardedXml::parse (TextDecoding::decodeText (bytes.getData(), bytes.getSize()));
+    auto document = GuardedXml::parse (TextDecoding::decodeText (contents.bytes.getData(), contents.bytes.getSize()));
 
     if (document == nullptr || ! document->getTagName().equalsIgnoreCase (rootTag))
         return {};
@@ -36,30 +27,7 @@ bool write (const juce::XmlElement& document, const juce::File& target)
 {
     juce::MemoryOutputStream text;
     document.writeTo (text, {});
-
-    // Hidden and without our extension, so a save cut short by a crash never
-    // shows up as a preset.
-    const auto folder = target.getParentDirectory();
-    juce::TemporaryFile temp (target, folder.getNonexistentChildFile (".saving", ".tmp", false));
-
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk())
-            return false;
-
-        const bool written = out.write (text.getData(), text.getDataSize());
-        out.flush();
-
-        if (! written || out.getStatus().failed())
-            return false;
-    }
-
-    // A short write (full disk, size limit) is not reported as an error by
-    // the stream, so check what actually landed.
-    if (temp.getFile().getSize() != static_cast<juce::int64> (text.getDataSize()))
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
+    return FileReplace::replaceWithData (target, text.getData(), text.getDataSize());
 }
 
 juce::String cleanName (const juce::String& typedName)

@@ -17,14 +17,13 @@ inline constexpr juce::int64 maxBytes = 256 * 1024;
 // Our own limit is below the 255 bytes most file systems allow for a name.
 inline constexpr int maxNameBytes = 250;
 
-// The document element of a preset file, or nullptr when the file cannot be
-// read, is too large, is neither UTF-8 nor UTF-16 with its byte-order mark, is
+// The document element of a preset file, or nullptr when the file is not a
+// regular file (a FIFO, a device), cannot be read, is too large, is neither UTF-8 nor UTF-16 with its byte-order mark, is
 // not (safe) XML or has another root.
 std::unique_ptr<juce::XmlElement> read (const juce::File& file);
 
-// Writes the document through a temporary file in the same folder and moves it
-// over the target only when every byte reached the disk, so a failed save
-// leaves an existing file whole.
+// Writes the document through FileReplace: a failed save leaves an existing
+// file whole, a replaced file keeps its permissions.
 bool write (const juce::XmlElement& document, const juce::File& target);
 
 // The file name (without extension) for a typed preset name; empty when

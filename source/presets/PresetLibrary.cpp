@@ -3,10 +3,11 @@
 #include "PresetFile.h"
 #include "common/FolderOpener.h"
 #include "common/ProductInfo.h"
+#include "common/RegularFile.h"
 
 #include <algorithm>
 
-juce::File getPresetsFolder()
+juce::File presetsFolderPath()
 {
     auto base = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
@@ -16,8 +17,16 @@ juce::File getPresetsFolder()
     if (base.getFullPathName().isEmpty())
         return {};
 
-    const auto folder = base.getChildFile (ProductInfo::company).getChildFile (ProductInfo::name).getChildFile ("Presets");
-    folder.createDirectory();
+    return base.getChildFile (ProductInfo::company).getChildFile (ProductInfo::name).getChildFile ("Presets");
+}
+
+juce::File getPresetsFolder()
+{
+    const auto folder = presetsFolderPath();
+
+    if (folder.getFullPathName().isNotEmpty())
+        folder.createDirectory();
+
     return folder;
 }
 
@@ -31,7 +40,7 @@ juce::Array<juce::File> listUserPresets()
 
     // Matched here rather than by wildcard, which is case-sensitive on Linux.
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (file.getFileName().endsWithIgnoreCase (PresetFile::extension))
+        if (file.getFileName().endsWithIgnoreCase (PresetFile::extension) && RegularFile::isRegular (file))
             presets.add (file);
 
     std::sort (presets.begin(), presets.end(), [] (const juce::File& a, const juce::File& b)

@@ -7,6 +7,10 @@
 // The presets folder, created (with missing parents) when absent.
 juce::File getPresetsFolder();
 
+// The same folder's path, without creating anything: for readers that only
+// look (a command-line listing on a server has no business making folders).
+juce::File presetsFolderPath();
+
 // The "*.zemp" files directly in the presets folder (extension in any case),
 // sorted by path without regard to case.
 juce::Array<juce::File> listUserPresets();

@@ -111,7 +111,7 @@ TEST_F (RenderFiles, OutputExtensionPicksTheFormatAndForceReplaces)
 
     EXPECT_EQ (renderTo ("take.flac", { path ("in.wav") }).formatName, "FLAC file");
     EXPECT_EQ (renderTo ("take.aiff", { path ("in.wav") }).formatName, "AIFF file");
-    EXPECT_EQ (renderTo ("take.raw", { path ("in.wav") }).formatName, "WAV file"); // unknown: as the input
+    EXPECT_EQ (renderTo ("take.out", { path ("in.wav") }).formatName, "WAV file"); // unknown: as the input
 
     file ("old.wav").replaceWithText ("old");
     EXPECT_EQ (renderTo ("old.wav", { "--force", path ("in.wav") }).buffer.getNumSamples(), 9600);
@@ -178,7 +178,7 @@ TEST_F (RenderFiles, PresetsAndStateGiveTheSameResultAsTheirParameters)
     const auto presetWithOutput = renderTo ("po.wav", { "-p", "Brick Limit", "--set", "output=-6", path ("in.wav") });
     EXPECT_TRUE (identical (stateThenPreset.buffer, presetWithOutput.buffer));
 
-    // Out-of-range values are clamped as the parameter does.
+    // Out-of-range values are clamped as the parameter does (with a warning).
     const auto clamped = renderTo ("clamped.wav", { "--set", "press=250", "--set", "output=-40", path ("in.wav") });
     const auto limits = renderTo ("limits.wav", { "--set", "press=100", "--set", "output=-12", path ("in.wav") });
     EXPECT_TRUE (identical (clamped.buffer, limits.buffer));

@@ -1,5 +1,6 @@
 #if defined(ZEM_RENDER_EXE)
 
+#include "common/NativeName.h"
 #include "common/StrictUtf8.h"
 #include "render/RenderOptions.h"
 
@@ -192,7 +193,8 @@ TEST (RenderOptions, NumbersAreStrict)
 }
 
 // Arguments are bytes: text only when they are UTF-8 in its strict form,
-// else one character per byte, so nothing reads differently from its bytes.
+// else each byte escaped, so nothing reads differently from its bytes and
+// the bytes come back unchanged for the file system.
 TEST (RenderOptions, ArgumentsFromBytes)
 {
     const std::string minusThreePointFive = "\xe2\x88\x92" "3.5";
@@ -206,7 +208,7 @@ TEST (RenderOptions, ArgumentsFromBytes)
         const auto text = argumentFromBytes (overlong.data(), overlong.size());
         EXPECT_EQ (text.length(), (int) overlong.size());
         EXPECT_FALSE (parseNumber (text).has_value());
-        EXPECT_TRUE (isStrictUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+        EXPECT_EQ (NativeName::toBytes (text), overlong);
     }
 }
 

@@ -77,6 +77,11 @@ RunResult runRendererFor (const juce::StringArray& arguments, int milliseconds)
     return result;
 }
 
+RunResult runRendererScript (const juce::String& script)
+{
+    return run ({ "/bin/sh", "-c", script, ZEM_RENDER_EXE });
+}
+
 RunResult runRendererWithFileSizeLimit (const juce::StringArray& arguments, int blocks)
 {
     juce::StringArray command { "/bin/sh", "-c", "ulimit -f " + juce::String (blocks) + " && exec \"$0\" \"$@\"",

@@ -46,6 +46,10 @@ RunResult runRenderer (const juce::StringArray& arguments);
 // never end. Only for runs with little output: it is read at the end.
 RunResult runRendererFor (const juce::StringArray& arguments, int milliseconds);
 
+// Runs `script` with /bin/sh, the renderer's path as $0: for a working
+// folder, an environment or argument bytes that are not UTF-8.
+RunResult runRendererScript (const juce::String& script);
+
 // Runs it through the shell with a file size limit in 512-byte blocks.
 RunResult runRendererWithFileSizeLimit (const juce::StringArray& arguments, int blocks);
 

@@ -11,6 +11,7 @@
 #include "Progress.h"
 #include "RenderOptions.h"
 #include "Report.h"
+#include "TerminalText.h"
 #include "common/ProductInfo.h"
 
 #include <cstdio>
@@ -24,7 +25,7 @@ constexpr const char* programName = "zem-sorn-render";
 
 void printLine (std::FILE* stream, const juce::String& text)
 {
-    std::fputs ((text + "\n").toRawUTF8(), stream);
+    std::fputs ((terminalText (text) + "\n").toRawUTF8(), stream);
     std::fflush (stream);
 }
 
@@ -126,8 +127,13 @@ Outcome prepareRun (Run& run)
     for (const auto& input : options.inputs)
         run.inputs.add (fileFromArgument (input));
 
-    if (auto outcome = configureProcessor (configured, options); ! outcome.ok())
+    juce::StringArray warnings;
+
+    if (auto outcome = configureProcessor (configured, options, warnings); ! outcome.ok())
         return outcome;
+
+    for (const auto& warning : warnings)
+        reportError ("warning: " + warning);
 
     configured.getStateInformation (run.job.render.processorState);
     run.job.render.blockSize = options.blockSize;
@@ -140,11 +146,11 @@ Outcome prepareRun (Run& run)
     if (options.output.isNotEmpty())
     {
         run.output = fileFromArgument (options.output);
-        run.outputIsFolder = run.output->isDirectory();
+        run.outputIsFolder = isFolder (*run.output);
 
         if (options.inputs.size() > 1 && ! run.outputIsFolder)
             return Outcome::output ("-o " + run.output->getFullPathName()
-                                    + (run.output->exists() ? ": is not a folder" : ": output folder does not exist")
+                                    + (pathExists (*run.output) ? ": is not a folder" : ": output folder does not exist")
                                     + " (several inputs need an existing folder)");
 
         if (options.output.endsWithChar ('/') && ! run.outputIsFolder)

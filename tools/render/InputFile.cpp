@@ -2,6 +2,9 @@
 
 #include "InputFileDecoders.h"
 #include "InputFileHeader.h"
+#include "FileChecks.h"
+
+#include "common/NativeName.h"
 
 #include <cmath>
 #include <cstring>
@@ -74,13 +77,16 @@ Outcome InputFormats::open (const juce::File& file, std::unique_ptr<InputReader>
     const auto shown = file.getFullPathName();
     reader.reset();
 
-    if (! file.exists())
+    if (! pathExists (file))
         return Outcome::input (shown + ": no such file");
 
-    if (file.isDirectory())
+    if (isFolder (file))
         return Outcome::input (shown + ": is a folder");
 
-    auto stream = file.createInputStream();
+    if (! isRegularFile (file))
+        return Outcome::input (shown + ": is not a regular file");
+
+    auto stream = NativeName::openable (file).createInputStream();
     if (stream == nullptr)
         return Outcome::input (shown + ": cannot be read");
 
@@ -98,6 +104,26 @@ Outcome InputFormats::open (const juce::File& file, std::unique_ptr<InputReader>
 
             if (auto outcome = checkPcmHeader (*header, shown); ! outcome.ok())
                 return outcome;
+
+            if (header->isFloat && header->bitsPerSample == 64)
+            {
+                const auto frameBytes = header->channels * 8;
+                const auto held = framesHeld (*header, fileSize);
+                const auto claimed = header->dataBytes >= 0 ? header->dataBytes / frameBytes : held;
+
+                if (header->dataStart < 0)
+                    return notAudio;
+
+                juce::String shortfall;
+                if (held < claimed)
+                    shortfall = "the header claims " + juce::String (claimed) + " frames ("
+                                + describeDuration (claimed, header->sampleRate) + "), the file holds "
+                                + juce::String (held) + " (" + describeDuration (held, header->sampleRate) + ")";
+
+                reader = makeFloat64WavReader (std::move (stream), header->sampleRate, static_cast<int> (header->channels),
+                                               header->dataStart, std::min (claimed, held), shortfall);
+                break;
+            }
 
             auto& format = header->container == PcmHeader::Container::aiff ? static_cast<juce::AudioFormat&> (aiff)
                                                                           : static_cast<juce::AudioFormat&> (wav);

@@ -110,6 +110,7 @@ PcmHeader readWav (juce::InputStream& in, bool rf64)
                 h.metadataIds.push_back (h.dataStart - 8);
 
             h.dataStart = in.getPosition();
+            h.dataBytes = rf64 && rf64DataBytes > 0 ? rf64DataBytes : static_cast<juce::int64> (length);
 
             if (rf64 && rf64DataBytes > 0)
                 chunkEnd = in.getPosition() + rf64DataBytes + (rf64DataBytes & 1);
@@ -309,9 +310,13 @@ Outcome checkPcmHeader (const PcmHeader& h, const juce::String& shown)
 
     const auto bits = h.bitsPerSample;
 
-    if (h.isFloat ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+    // 64-bit float is WAV's alone; the renderer reads it itself (see isFloat64Wav).
+    const bool floatBitsOk = bits == 32 || (wav && bits == 64);
+
+    if (h.isFloat ? ! floatBitsOk : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         return Outcome::input (shown + ": " + juce::String (bits) + " bits per sample is outside what "
-                               + (h.isFloat ? "float samples allow (32)" : "integer samples allow (8, 16, 24 or 32)"));
+                               + (h.isFloat ? (wav ? "float samples allow (32 or 64)" : "float samples allow (32)")
+                                            : "integer samples allow (8, 16, 24 or 32)"));
 
     const auto frameBytes = h.channels * bits / 8;
 

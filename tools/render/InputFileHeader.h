@@ -28,6 +28,7 @@ struct PcmHeader
     juce::int64 blockAlign = 0;    // bytes per frame as written (WAV); AIFF has none of its own
     double sampleRate = 0.0;
     juce::int64 dataStart = -1;    // file position of the first frame; -1 without a data chunk
+    juce::int64 dataBytes = -1;    // the data chunk's stated size (WAV, RF64); -1 where unknown
     juce::String impossible;       // why no file could be as the header says
     std::vector<juce::int64> metadataIds; // file positions of the other chunks' ids
 };

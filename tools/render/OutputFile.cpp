@@ -2,6 +2,8 @@
 
 #include "FileChecks.h"
 
+#include "common/FileReplace.h"
+
 namespace render
 {
 namespace
@@ -23,12 +25,20 @@ std::unique_ptr<juce::AudioFormat> makeFormat (FileFormat format)
 }
 } // namespace
 
+juce::Result OutputFile::streamStatus() const
+{
+    if (fileStream != nullptr)
+        return fileStream->getStatus();
+
+    return deviceStream != nullptr ? deviceStream->getStatus() : juce::Result::ok();
+}
+
 Outcome OutputFile::writeFailure (const juce::String& what) const
 {
     juce::String reason;
 
-    if (stream != nullptr && stream->getStatus().failed())
-        reason = ": " + stream->getStatus().getErrorMessage();
+    if (streamStatus().failed())
+        reason = ": " + streamStatus().getErrorMessage();
 
     return Outcome::output (target.file.getFullPathName() + ": " + what + reason);
 }
@@ -41,22 +51,38 @@ Outcome OutputFile::open (const OutputTarget& newTarget, double rate, int channe
     format = makeFormat (target.format);
     countClipping = target.bits != SampleBits::float32;
 
-    auto file = target.file;
+    std::unique_ptr<juce::OutputStream> output;
 
-    if (! target.file.exists() || isRegularFile (target.file))
+    if (isCharacterDevice (target.file))
     {
-        temporary = std::make_unique<juce::TemporaryFile> (target.file, juce::TemporaryFile::useHiddenFile);
-        file = temporary->getFile();
+        auto device = std::make_unique<DeviceOutputStream> (target.file);
+
+        if (! device->openedOk())
+            return Outcome::output (target.file.getFullPathName() + ": cannot be written: "
+                                    + device->getStatus().getErrorMessage());
+
+        deviceStream = device.get();
+        output = std::move (device);
+    }
+    else
+    {
+        temporary = std::make_unique<juce::TemporaryFile> (temporaryBeside (target.file), juce::TemporaryFile::useHiddenFile);
+        auto file = std::make_unique<juce::FileOutputStream> (temporary->getFile());
+
+        if (file->failedToOpen())
+            return Outcome::output (target.file.getFullPathName() + ": cannot be written: "
+                                    + file->getStatus().getErrorMessage());
+
+        // Before any sample is written: a private output stays private.
+        if (! FileReplace::takePermissions (temporary->getFile(), target.file))
+            return Outcome::output (target.file.getFullPathName() + ": cannot keep its permissions");
+
+        fileStream = file.get();
+        output = std::move (file);
     }
 
-    auto fileStream = std::make_unique<juce::FileOutputStream> (file);
-
-    if (fileStream->failedToOpen())
-        return Outcome::output (target.file.getFullPathName() + ": cannot be written: "
-                                + fileStream->getStatus().getErrorMessage());
-
     const int quality = target.format == FileFormat::flac ? flacQualityIndex : 0;
-    writer.reset (format->createWriterFor (fileStream.get(), sampleRate, static_cast<unsigned int> (channels),
+    writer.reset (format->createWriterFor (output.get(), sampleRate, static_cast<unsigned int> (channels),
                                            bitDepthOf (target.bits), {}, quality));
 
     if (writer == nullptr)
@@ -64,7 +90,7 @@ Outcome OutputFile::open (const OutputTarget& newTarget, double rate, int channe
                                 + " with " + juce::String (bitDepthOf (target.bits)) + " bits at "
                                 + juce::String (sampleRate, 0) + " Hz");
 
-    stream = fileStream.release();
+    stream = output.release();
     return Outcome::success();
 }
 
@@ -72,6 +98,8 @@ Outcome OutputFile::restart()
 {
     writer.reset();
     stream = nullptr;
+    fileStream = nullptr;
+    deviceStream = nullptr;
     temporary.reset();
     framesWritten = 0;
     clipped = 0;
@@ -93,7 +121,7 @@ Outcome OutputFile::write (const juce::AudioBuffer<float>& buffer, int start, in
                     ++clipped;
         }
 
-    if (! writer->writeFromAudioSampleBuffer (buffer, start, count) || stream->getStatus().failed())
+    if (! writer->writeFromAudioSampleBuffer (buffer, start, count) || streamStatus().failed())
         return writeFailure ("write failed");
 
     framesWritten += count;
@@ -118,12 +146,14 @@ Outcome OutputFile::finish()
         return Outcome::output (target.file.getFullPathName() + ": not open");
 
     stream->flush();
-    if (stream->getStatus().failed())
+    if (streamStatus().failed())
         return writeFailure ("write failed");
 
     // Closing writes the header; its errors only show when reading back.
     writer.reset();
     stream = nullptr;
+    fileStream = nullptr;
+    deviceStream = nullptr;
 
     if (temporary == nullptr)
         return Outcome::success();
@@ -131,7 +161,7 @@ Outcome OutputFile::finish()
     if (auto outcome = verifyWrittenFile(); ! outcome.ok())
         return outcome;
 
-    if (! temporary->overwriteTargetFileWithTemporary())
+    if (! FileReplace::moveOver (temporary->getFile(), target.file))
         return Outcome::output (target.file.getFullPathName() + ": cannot be replaced");
 
     return Outcome::success();

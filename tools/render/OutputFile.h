@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceOutput.h"
 #include "ExitCodes.h"
 #include "OutputPlan.h"
 
@@ -12,7 +13,7 @@ namespace render
 // One output being written. A regular file is written beside its target under
 // a temporary name, read back, and only then moved into place, so a failed or
 // interrupted write leaves neither a partial file nor a damaged old one.
-// Devices such as /dev/null are written in place.
+// A character device such as /dev/null is written in place.
 class OutputFile
 {
 public:
@@ -36,13 +37,16 @@ private:
     std::unique_ptr<juce::AudioFormat> format;
     std::unique_ptr<juce::TemporaryFile> temporary;
     std::unique_ptr<juce::AudioFormatWriter> writer;
-    juce::FileOutputStream* stream = nullptr; // owned by the writer
+    juce::OutputStream* stream = nullptr;            // owned by the writer
+    juce::FileOutputStream* fileStream = nullptr;    // the same stream, for a file
+    DeviceOutputStream* deviceStream = nullptr;      // the same stream, for a device
     double sampleRate = 0.0;
     juce::int64 framesWritten = 0;
     juce::int64 clipped = 0;
     int numChannels = 0;
     bool countClipping = false;
 
+    juce::Result streamStatus() const;
     Outcome writeFailure (const juce::String& what) const;
     Outcome verifyWrittenFile() const;
 

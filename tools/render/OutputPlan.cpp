@@ -1,5 +1,6 @@
 #include "OutputPlan.h"
 
+#include "DeviceOutput.h"
 #include "FileChecks.h"
 
 namespace render
@@ -7,6 +8,14 @@ namespace render
 namespace
 {
 bool formatStoresFloat (FileFormat format) noexcept { return format == FileFormat::wav; }
+
+bool namesOtherAudioFormat (const juce::File& file)
+{
+    static const juce::StringArray others { ".mp3", ".mp2", ".ogg", ".oga", ".opus", ".spx", ".m4a", ".m4b", ".mp4",
+                                            ".aac", ".alac", ".wma", ".raw", ".pcm", ".caf", ".w64", ".ape",
+                                            ".wv", ".tta", ".mpc", ".mka", ".ac3", ".amr", ".au", ".snd", ".dsf", ".dff" };
+    return others.contains (file.getFileExtension().toLowerCase());
+}
 
 juce::String formatTitle (FileFormat format)
 {
@@ -69,6 +78,12 @@ Outcome planOutput (const RenderOptions& options, const InputInfo& input,
     const bool namedFile = output.has_value() && ! outputIsFolder;
     const auto namedFormat = namedFile ? formatFromExtension (*output) : std::nullopt;
 
+    // A name that promises another audio format (out.mp3) would hold data it
+    // does not claim; any other name (take.out, /dev/null) promises nothing.
+    if (namedFile && ! namedFormat.has_value() && namesOtherAudioFormat (*output))
+        return Outcome::usage ("-o " + output->getFileName() + ": " + output->getFileExtension()
+                               + " is not a format this program writes; name the file .wav, .aiff or .flac");
+
     FileFormat format = input.nativeFormat;
 
     if (options.format != FileFormat::asInput)
@@ -87,7 +102,9 @@ Outcome planOutput (const RenderOptions& options, const InputInfo& input,
 
     if (bits == SampleBits::asInput)
     {
-        if (input.isFloat)
+        // 32-bit integers go to 32-bit float where the format has it: the
+        // processing runs in float, so that keeps all it produces.
+        if (input.isFloat || input.bitsPerSample > 24)
             bits = formatStoresFloat (format) ? SampleBits::float32 : SampleBits::int24;
         else
             bits = input.bitsPerSample <= 16 ? SampleBits::int16 : SampleBits::int24;
@@ -100,9 +117,9 @@ Outcome planOutput (const RenderOptions& options, const InputInfo& input,
     const auto ext = extensionFor (format, input.file);
 
     if (! output.has_value())
-        target.file = input.file.getSiblingFile (input.file.getFileNameWithoutExtension() + ".zem" + ext);
+        target.file = childFile (input.file.getParentDirectory(), input.file.getFileNameWithoutExtension() + ".zem" + ext);
     else if (outputIsFolder)
-        target.file = output->getChildFile (input.file.getFileNameWithoutExtension() + ext);
+        target.file = childFile (*output, input.file.getFileNameWithoutExtension() + ext);
     else
         target.file = *output;
 
@@ -115,17 +132,24 @@ Outcome checkWritable (const juce::File& target, const juce::File& input, bool f
 {
     const auto shown = target.getFullPathName();
 
-    if (! target.getParentDirectory().isDirectory())
+    if (! isFolder (target.getParentDirectory()))
         return Outcome::output (shown + ": output folder " + target.getParentDirectory().getFullPathName()
                                 + " does not exist");
 
     if (isSameFile (target, input))
         return Outcome::output (shown + ": would overwrite the input");
 
-    if (target.isDirectory())
+    if (isFolder (target))
         return Outcome::output (shown + ": is a folder");
 
-    if (target.exists() && ! force)
+    // A device takes what is written without losing anything.
+    if (isCharacterDevice (target))
+        return Outcome::success();
+
+    if (pathExists (target) && ! isRegularFile (target))
+        return Outcome::output (shown + ": is neither a regular file nor a device (a FIFO or socket cannot be written)");
+
+    if (pathExists (target) && ! force)
         return Outcome::output (shown + ": exists (use --force to overwrite)");
 
     return Outcome::success();

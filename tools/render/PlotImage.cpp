@@ -1,6 +1,8 @@
 #include "PlotImage.h"
 
+#include "DeviceOutput.h"
 #include "FileChecks.h"
+#include "common/FileReplace.h"
 #include "common/Typography.h"
 
 #include <algorithm>
@@ -102,12 +104,24 @@ void drawDbGrid (juce::Graphics& g, juce::Rectangle<int> panel, float topDb, flo
 void drawTimeAxis (juce::Graphics& g, double duration)
 {
     const auto area = graphArea();
-    const double span = duration > 0.0 ? duration : 1.0;
-    const double step = niceStep (span, 10);
 
     g.setFont (12.0f);
 
-    for (double t = 0.0; t <= span + step * 1e-6; t += step)
+    // No audio has no time to scale: one mark at 0 s, and the panels say why they are empty.
+    if (! (duration > 0.0))
+    {
+        g.setColour (dimText);
+        g.drawText ("0 s", juce::Rectangle<float> (static_cast<float> (area.getX()) - 40.0f, static_cast<float> (area.getBottom() + 4), 80.0f, 16.0f),
+                    juce::Justification::centred, false);
+
+        for (auto panel : { levelPanel(), reductionPanel() })
+            g.drawText ("no audio", panel, juce::Justification::centred, false);
+    }
+
+    const double span = duration;
+    const double step = duration > 0.0 ? niceStep (span, 10) : 1.0;
+
+    for (double t = 0.0; duration > 0.0 && t <= span + step * 1e-6; t += step)
     {
         const float x = static_cast<float> (area.getX()) + static_cast<float> (t / span) * static_cast<float> (area.getWidth());
 
@@ -177,10 +191,13 @@ void drawLevels (juce::Graphics& g, const LevelTrace& trace)
     inputShape.lineTo (x0 + static_cast<float> (panel.getWidth()), bottom);
     inputShape.closeSubPath();
 
-    g.setColour (inputColour.withAlpha (0.75f));
-    g.fillPath (inputShape);
-    g.setColour (outputColour);
-    g.strokePath (outputLine, juce::PathStrokeType (1.4f));
+    if (trace.getTotalSamples() > 0)
+    {
+        g.setColour (inputColour.withAlpha (0.75f));
+        g.fillPath (inputShape);
+        g.setColour (outputColour);
+        g.strokePath (outputLine, juce::PathStrokeType (1.4f));
+    }
 
     g.setColour (textColour);
     g.setFont (13.0f);
@@ -219,10 +236,13 @@ void drawReduction (juce::Graphics& g, const LevelTrace& trace)
     shape.lineTo (x0 + static_cast<float> (panel.getWidth()), top);
     shape.closeSubPath();
 
-    g.setColour (reductionColour.withAlpha (0.55f));
-    g.fillPath (shape);
-    g.setColour (reductionColour);
-    g.strokePath (shape, juce::PathStrokeType (1.0f));
+    if (trace.getTotalSamples() > 0)
+    {
+        g.setColour (reductionColour.withAlpha (0.55f));
+        g.fillPath (shape);
+        g.setColour (reductionColour);
+        g.strokePath (shape, juce::PathStrokeType (1.0f));
+    }
 
     g.setColour (textColour);
     g.setFont (13.0f);
@@ -257,17 +277,16 @@ Outcome writePng (const juce::Image& image, const juce::File& target)
     const auto shown = target.getFullPathName();
     juce::PNGImageFormat png;
 
-    if (target.exists() && ! isRegularFile (target))
+    if (isCharacterDevice (target))
     {
-        juce::FileOutputStream stream (target);
-        if (stream.failedToOpen() || ! png.writeImageToStream (image, stream))
-            return Outcome::output (shown + ": cannot write the plot");
+        DeviceOutputStream stream (target);
+        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+            return Outcome::output (shown + ": cannot write the plot: " + stream.getStatus().getErrorMessage());
 
-        stream.flush();
-        return stream.getStatus().wasOk() ? Outcome::success() : Outcome::output (shown + ": cannot write the plot");
+        return Outcome::success();
     }
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    juce::TemporaryFile temporary (temporaryBeside (target), juce::TemporaryFile::useHiddenFile);
 
     {
         juce::FileOutputStream stream (temporary.getFile());
@@ -279,7 +298,7 @@ Outcome writePng (const juce::Image& image, const juce::File& target)
             return Outcome::output (shown + ": cannot write the plot: " + stream.getStatus().getErrorMessage());
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! FileReplace::moveOver (temporary.getFile(), target))
         return Outcome::output (shown + ": cannot write the plot");
 
     return Outcome::success();

@@ -3,7 +3,12 @@
 #include "FileChecks.h"
 
 #include "common/ProductInfo.h"
+#include "common/RegularFile.h"
+#include "common/Typography.h"
+#include "presets/PresetFile.h"
 #include "presets/PresetLibrary.h"
+
+#include <cmath>
 
 namespace render
 {
@@ -57,6 +62,20 @@ bool restoreState (SornProcessor& processor, const juce::MemoryBlock& block)
     return true;
 }
 
+// Texts shown to the user write negative numbers with U+2212.
+juce::String signedText (float value)
+{
+    const auto text = std::floor (value) == value && std::abs (value) < 1.0e15f ? juce::String (static_cast<juce::int64> (value))
+                                                                               : juce::String (value);
+    return text.startsWithChar ('-') ? Typography::minusSign() + text.substring (1) : text;
+}
+
+// The user presets, when their folder exists: looking never creates it.
+juce::Array<juce::File> existingUserPresets()
+{
+    return presetsFolderPath().isDirectory() ? listUserPresets() : juce::Array<juce::File>();
+}
+
 int factoryIndexOf (const SornProcessor& processor, const juce::String& name)
 {
     const auto& presets = processor.presetManager.factoryPresets;
@@ -72,20 +91,15 @@ int factoryIndexOf (const SornProcessor& processor, const juce::String& name)
 Outcome loadStateFile (SornProcessor& processor, const juce::File& file)
 {
     const auto shown = file.getFullPathName();
+    const auto contents = RegularFile::read (file, maxStateFileBytes);
 
-    if (! file.exists())
-        return Outcome::input ("state file " + shown + ": no such file");
-
-    if (file.isDirectory())
-        return Outcome::input ("state file " + shown + ": is a folder");
-
-    juce::MemoryBlock block;
-
-    if (file.getSize() > maxStateFileBytes)
+    if (contents.status == RegularFile::Contents::Status::tooLarge)
         return Outcome::input ("state file " + shown + ": not a " + ProductInfo::name + " state");
 
-    if (! file.loadFileAsData (block))
-        return Outcome::input ("state file " + shown + ": cannot be read");
+    if (! contents.ok())
+        return Outcome::input ("state file " + shown + ": " + RegularFile::describe (contents.status));
+
+    const auto& block = contents.bytes;
 
     // The host's binary block, or the same XML saved as text.
     if (restoreState (processor, block) || restoreState (processor, blockAroundText (block)))
@@ -105,17 +119,19 @@ Outcome applyPreset (SornProcessor& processor, const juce::String& nameOrFile)
         return Outcome::success();
     }
 
+    // A bare name that is no preset file here (missing, or a folder of that
+    // name) is a user preset's name; a path or a .zemp name is always a file.
     const auto file = fileFromArgument (nameOrFile);
-    const bool namesAFile = file.exists() || nameOrFile.endsWithIgnoreCase (".zemp")
+    const bool namesAFile = RegularFile::isRegular (file) || nameOrFile.endsWithIgnoreCase (".zemp")
                             || nameOrFile.containsChar ('/') || nameOrFile.containsChar ('\\');
 
     if (namesAFile)
     {
-        if (! file.exists())
-            return Outcome::input ("preset file " + file.getFullPathName() + ": no such file");
+        const auto contents = RegularFile::read (file, PresetFile::maxBytes);
 
-        if (file.isDirectory())
-            return Outcome::input ("preset file " + file.getFullPathName() + ": is a folder");
+        if (contents.status != RegularFile::Contents::Status::ok
+            && contents.status != RegularFile::Contents::Status::tooLarge)
+            return Outcome::input ("preset file " + file.getFullPathName() + ": " + RegularFile::describe (contents.status));
 
         if (! presets.loadPresetFile (file))
             return Outcome::input ("preset file " + file.getFullPathName() + ": not a " + ProductInfo::name + " preset");
@@ -123,7 +139,7 @@ Outcome applyPreset (SornProcessor& processor, const juce::String& nameOrFile)
         return Outcome::success();
     }
 
-    for (const auto& userPreset : listUserPresets())
+    for (const auto& userPreset : existingUserPresets())
         if (userPreset.getFileNameWithoutExtension() == nameOrFile)
             return presets.loadPresetFile (userPreset)
                        ? Outcome::success()
@@ -132,7 +148,7 @@ Outcome applyPreset (SornProcessor& processor, const juce::String& nameOrFile)
     return Outcome::usage ("unknown preset '" + nameOrFile + "' (see --list-presets)");
 }
 
-Outcome applySetting (SornProcessor& processor, const ParameterSetting& setting)
+Outcome applySetting (SornProcessor& processor, const ParameterSetting& setting, juce::StringArray& warnings)
 {
     auto* parameter = processor.parameters.getParameter (setting.id);
 
@@ -140,11 +156,19 @@ Outcome applySetting (SornProcessor& processor, const ParameterSetting& setting)
         return Outcome::usage ("--set: unknown parameter '" + setting.id + "' (known: "
                                + parameterIdList (processor) + ")");
 
+    // Clamped as the parameter does, but never in silence.
+    const auto& range = parameter->getNormalisableRange();
+
+    if (setting.value < range.start || setting.value > range.end)
+        warnings.add ("--set " + setting.id + "=" + signedText (setting.value) + " is outside "
+                      + signedText (range.start) + " to " + signedText (range.end) + "; using "
+                      + signedText (range.snapToLegalValue (setting.value)));
+
     PresetManager::setPlainValue (*parameter, setting.value);
     return Outcome::success();
 }
 
-Outcome configureProcessor (SornProcessor& processor, const RenderOptions& options)
+Outcome configureProcessor (SornProcessor& processor, const RenderOptions& options, juce::StringArray& warnings)
 {
     if (options.stateFile.isNotEmpty())
         if (auto outcome = loadStateFile (processor, fileFromArgument (options.stateFile)); ! outcome.ok())
@@ -155,7 +179,7 @@ Outcome configureProcessor (SornProcessor& processor, const RenderOptions& optio
             return outcome;
 
     for (const auto& setting : options.settings)
-        if (auto outcome = applySetting (processor, setting); ! outcome.ok())
+        if (auto outcome = applySetting (processor, setting, warnings); ! outcome.ok())
             return outcome;
 
     return Outcome::success();
@@ -168,7 +192,7 @@ juce::StringArray listPresetNames (SornProcessor& processor)
     for (const auto& preset : processor.presetManager.factoryPresets)
         names.add (preset.name);
 
-    for (const auto& file : listUserPresets())
+    for (const auto& file : existingUserPresets())
         names.add (file.getFileNameWithoutExtension());
 
     return names;

@@ -1,5 +1,7 @@
 #include "Progress.h"
 
+#include "TerminalText.h"
+
 #if JUCE_WINDOWS
  #include <io.h>
 #else
@@ -109,7 +111,7 @@ void Progress::drawBar()
                       + juce::String (juce::roundToInt (fraction * 100.0)).paddedLeft (' ', 3) + " %  "
                       + juce::String (speed, 1) + "x";
 
-    std::fprintf (stream, "\r%s\033[K", line.toRawUTF8());
+    std::fprintf (stream, "\r%s\033[K", terminalText (line).toRawUTF8());
     std::fflush (stream);
     barShown = true;
 }
@@ -126,7 +128,7 @@ void Progress::print (const juce::String& line)
 {
     const juce::ScopedLock sl (lock);
     clearBar();
-    std::fputs ((line + "\n").toRawUTF8(), stream);
+    std::fputs ((terminalText (line) + "\n").toRawUTF8(), stream);
 
     if (showBar)
         drawBar();

@@ -2,6 +2,7 @@
 
 #include "ExitCodes.h"
 
+#include "common/NativeName.h"
 #include "common/NumberText.h"
 #include "common/StrictUtf8.h"
 #include "common/Typography.h"
@@ -86,13 +87,7 @@ bool setOnce (juce::String& field, bool& seen, const juce::String& value)
 
 juce::String argumentFromBytes (const char* bytes, size_t numBytes)
 {
-    if (numBytes <= static_cast<size_t> (std::numeric_limits<int>::max()) && isStrictUtf8 (bytes, numBytes))
-        return juce::String::fromUTF8 (bytes, static_cast<int> (numBytes));
-
-    juce::String text;
-    for (size_t i = 0; i < numBytes; ++i)
-        text += static_cast<juce::juce_wchar> (static_cast<unsigned char> (bytes[i]));
-    return text;
+    return NativeName::fromBytes (bytes, numBytes);
 }
 
 std::optional<double> parseNumber (const juce::String& typed)
@@ -160,7 +155,7 @@ ParseResult parseArguments (const juce::StringArray& arguments)
         if (argument == "--force")                            { options.force = true; continue; }
         if (argument == "-q" || argument == "--quiet")        { options.quiet = true; continue; }
 
-        // --name=value or --name value
+        // --name=value, --name value, -x value or -xvalue
         auto name = argument;
         juce::String value;
         bool hasValue = false;
@@ -169,6 +164,12 @@ ParseResult parseArguments (const juce::StringArray& arguments)
         {
             name = argument.upToFirstOccurrenceOf ("=", false, false);
             value = argument.fromFirstOccurrenceOf ("=", false, false);
+            hasValue = true;
+        }
+        else if (! argument.startsWith ("--") && argument.length() > 2 && findValueOption (argument.substring (0, 2)) != nullptr)
+        {
+            name = argument.substring (0, 2);
+            value = argument.substring (2);
             hasValue = true;
         }
 

@@ -72,8 +72,9 @@ struct ParseResult
     juce::String error;                    // one line, naming the option or argument
 };
 
-// One command-line argument as text: UTF-8 when the bytes are valid UTF-8,
-// else one character per byte, so no string ever holds broken UTF-8.
+// One command-line argument as text: UTF-8 as it is, each byte of an invalid
+// sequence escaped (NativeName), so no string holds broken UTF-8 and a file
+// name is opened by the very bytes the shell passed.
 juce::String argumentFromBytes (const char* bytes, size_t numBytes);
 
 // Reads the arguments after the program name. Pure: no file system, no output.

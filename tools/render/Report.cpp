@@ -1,5 +1,9 @@
 #include "Report.h"
 
+#include "DeviceOutput.h"
+#include "FileChecks.h"
+
+#include "common/FileReplace.h"
 #include "common/ProductInfo.h"
 
 #include <cmath>
@@ -31,6 +35,38 @@ juce::var loudness (const LoudnessResult& r)
     object->setProperty ("gainDb", number (r.gainDb));
     object->setProperty ("truePeakOverDb", number (r.truePeakOverDb));
     return object;
+}
+
+// JUCE writes BEL as "\a", which JSON does not have; every other escape it
+// writes is JSON's. Each backslash in its output starts a two-character
+// escape, so walking them in pairs finds exactly the ones to mend.
+juce::String strictJson (const juce::String& text)
+{
+    if (! text.contains ("\\a"))
+        return text;
+
+    juce::String mended;
+    mended.preallocateBytes (text.getNumBytesAsUTF8() + 16);
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c != '\\' || p.isEmpty())
+        {
+            mended += juce::String::charToString (c);
+            continue;
+        }
+
+        const auto escaped = p.getAndAdvance();
+
+        if (escaped == 'a')
+            mended += "\\u0007";
+        else
+            mended << "\\" << juce::String::charToString (escaped);
+    }
+
+    return mended;
 }
 
 juce::var entry (const ReportEntry& e)
@@ -69,14 +105,26 @@ juce::String reportText (const std::optional<LoudnessTarget>& target, const std:
     root->setProperty ("truePeakCeilingDbtp", target.has_value() ? number (target->truePeakCeiling) : juce::var());
     root->setProperty ("exitCode", exitCode);
     root->setProperty ("files", files);
-    return juce::JSON::toString (juce::var (root)) + "\n";
+    return strictJson (juce::JSON::toString (juce::var (root))) + "\n";
 }
 
 Outcome writeReport (const juce::File& file, const std::optional<LoudnessTarget>& target,
                      const std::vector<ReportEntry>& entries, int exitCode)
 {
-    if (! file.replaceWithText (reportText (target, entries, exitCode), false, false, "\n"))
-        return Outcome::output (file.getFullPathName() + ": cannot be written");
+    if (isCharacterDevice (file))
+    {
+        DeviceOutputStream out (file);
+        const auto text = reportText (target, entries, exitCode);
+
+        if (! out.write (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            return Outcome::output (file.getFullPathName() + ": the report cannot be written: " + out.getStatus().getErrorMessage());
+
+        return Outcome::success();
+    }
+
+    if (! FileReplace::replaceWithText (file, reportText (target, entries, exitCode)))
+        return Outcome::output (file.getFullPathName() + ": the report cannot be written (disk full or not writable); "
+                                + (pathExists (file) ? "the old report is left as it was" : "no report was written"));
 
     return Outcome::success();
 }

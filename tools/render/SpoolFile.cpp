@@ -16,8 +16,8 @@ Outcome SpoolFile::open (const juce::File& target, int channels)
     numChannels = channels;
 
     // Beside the output the spool lands on the disk the output needs anyway.
-    if (! target.exists() || isRegularFile (target))
-        temporary = std::make_unique<juce::TemporaryFile> (target.getSiblingFile (target.getFileName() + ".spool"),
+    if (! pathExists (target) || isRegularFile (target))
+        temporary = std::make_unique<juce::TemporaryFile> (temporaryBeside (childFile (target.getParentDirectory(), target.getFileName() + ".spool")),
                                                            juce::TemporaryFile::useHiddenFile);
     else
         temporary = std::make_unique<juce::TemporaryFile> (".spool");
