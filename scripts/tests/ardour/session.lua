@@ -87,7 +87,14 @@ local function read_back (stage, proc)
 	report:flush ()
 end
 
-local function export (label)
+-- Every export starts from the plug-in activated again, so that one that
+-- resets on activation (JUCE's VST3 does, JUCE's LV2 not) exports alike
+-- whatever ran before: a compressor's slow envelope would otherwise carry
+-- the last export's tail into the next.
+local function export (label, proc)
+	proc:deactivate ()
+	proc:activate ()
+	ARDOUR.LuaAPI.wait_for_process_callback (1, 2000000)
 	local ex = Session:simple_export ()
 	ex:set_folder (exports)
 	ex:set_name (label)
@@ -106,7 +113,7 @@ end
 
 local function set_values (proc, variable)
 	local known = parameters (proc)
-	for assignment in env (variable):gmatch ("[^;]+") do
+	for assignment in (os.getenv (variable) or ""):gmatch ("[^;]+") do
 		local label, value = assignment:match ("^(.-)=(.*)$")
 		local index = known[label]
 		if not index then fail ("no parameter \"" .. label .. "\"") end
@@ -144,12 +151,12 @@ elseif step == "create" then
 
 	choose_preset (proc)
 	read_back ("preset", proc)
-	export ("preset")
+	export ("preset", proc)
 
 	set_values (proc, "ZEM_ARDOUR_SET")
 	read_back ("edited", proc)
 	Session:save_state ("")
-	export ("edited")
+	export ("edited", proc)
 	track, proc = nil, nil
 	collectgarbage ()
 	close_session ()
@@ -161,7 +168,7 @@ elseif step == "reopen" then
 	if proc:isnil () then fail ("no plug-in on the track") end
 	settle ()
 	read_back ("reopened", proc)
-	export ("reopened")
+	export ("reopened", proc)
 	Session:save_state ("")
 
 	-- An edit, then the preset chosen again from Ardour's preset list.
@@ -169,7 +176,7 @@ elseif step == "reopen" then
 	read_back ("edited-again", proc)
 	choose_preset (proc)
 	read_back ("chosen-again", proc)
-	export ("chosen-again")
+	export ("chosen-again", proc)
 	track, proc = nil, nil
 	collectgarbage ()
 	close_session ()
