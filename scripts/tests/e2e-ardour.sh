@@ -82,10 +82,8 @@ else
     echo "lv2: Ardour shows no parameter controls for this LV2 (JUCE's parameters are LV2 properties); the preset alone travels"
     check "lv2: Ardour names \"Brick Limit\" after loading it" test "$(ardour_last_preset $c preset)" = "Brick Limit"
     check "lv2: Ardour still names \"Brick Limit\" after reopening" test "$(ardour_last_preset $c reopened)" = "Brick Limit"
-    # JUCE's LV2 wrapper resets nothing when Ardour re-activates it, so an
-    # export carries the envelopes of the one before: only the first export
-    # of each run starts alike.
-    check "lv2: the first export after reopening equals the first before" ardour_same $c reopened preset
+    check "lv2: the export after reopening equals the preset's" ardour_same $c reopened preset
+    check "lv2: Brick Limit chosen again plays as at first" ardour_same $c chosen-again preset
 fi
 
 [ ${#failures[@]} -eq 0 ] || fail "${#failures[@]} Ardour checks failed: ${failures[*]}"

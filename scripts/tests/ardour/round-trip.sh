@@ -10,10 +10,11 @@
 #   ardour_round_trip CASE TYPE PLUGIN PRESET "Label=value;..." "Label=value;..."
 #       TYPE VST3 (PLUGIN: the bundle) or LV2 (PLUGIN: the URI). A new session
 #       with a stereo track: the test signal, then the plug-in; PRESET loaded
-#       through Ardour's preset API; export "preset"; the values set (in the
-#       units Ardour shows); save; export "edited"; close. The session opened
-#       again: export "reopened"; save; the second values set; PRESET chosen
-#       again; export "chosen-again". Read-backs after each stage go to
+#       through Ardour's preset API; the values set (in the units Ardour
+#       shows); save; export "edited"; close. The session opened again: save;
+#       export "reopened". Opened once more: the second values set; PRESET
+#       chosen again; export "chosen-again". And the new session with PRESET
+#       alone: export "preset". Read-backs after each stage go to
 #       $out/CASE/report.txt, the exports to $out/CASE/*.wav.
 #   ardour_value CASE STAGE LABEL      a read-back ("new", "preset", "edited",
 #                                      "reopened", "edited-again", "chosen-again")
@@ -93,10 +94,14 @@ ardour_round_trip() {
     ardour_run_step "$case_dir" prepare
     sed -i 's/name="range1" \(.*\) flags="IsRangeMarker"/name="session" \1 flags="IsSessionRange"/' "$ZEM_ARDOUR_DIR/$name.ardour"
     grep -q 'flags="IsSessionRange"' "$ZEM_ARDOUR_DIR/$name.ardour" || fail "no session range in the new session"
+    # The preset's own export comes from a copy of the new session.
+    cp -a "$ZEM_ARDOUR_DIR" "$work/sessions/$name-preset-copy"
+    ZEM_ARDOUR_DIR=$work/sessions/$name-preset-copy ardour_run_step "$case_dir" preset
     ardour_run_step "$case_dir" create
     cp "$ZEM_ARDOUR_DIR/$name.ardour" "$case_dir/saved.ardour"
     ardour_run_step "$case_dir" reopen
     cp "$ZEM_ARDOUR_DIR/$name.ardour" "$case_dir/resaved.ardour"
+    ardour_run_step "$case_dir" choose-again
     echo "$name: $type $plugin in $(ardour7-lua --version 2>/dev/null | head -n1)"
 }
 

@@ -1,21 +1,27 @@
 -- One step of a session round trip in Ardour, run by ardour7-lua on the
 -- dummy backend (scripts/tests/ardour-round-trip.sh drives it). Everything it
 -- needs comes from the environment:
---   ZEM_ARDOUR_STEP     "prepare": a new session with a stereo track that
---                       plays the test signal, and a range marker over it
---                       (round-trip.sh turns it into the session range, which
---                       Ardour 7.3's export needs and Lua cannot set).
---                       "create": that session opened; the plug-in added; the
---                       factory preset through Ardour's preset API; an
---                       export; the parameters set; save; an export. "reopen": the saved session loaded;
---                       an export; save; the values of ZEM_ARDOUR_SET_AGAIN
---                       set (an edit in the reopened session); the preset
---                       chosen again; an export.
+--   ZEM_ARDOUR_STEP     one step; each runs in a process of its own and
+--                       exports at most once (Ardour 7.3's script export
+--                       grows less reliable with every export in a run):
+--     "prepare"         a new session with a stereo track that plays the test
+--                       signal, and a range marker over it (round-trip.sh
+--                       turns it into the session range, which Ardour 7.3's
+--                       export needs and Lua cannot set);
+--     "preset"          that session (a copy) with the plug-in added and the
+--                       factory preset chosen through Ardour's preset API:
+--                       export "preset";
+--     "create"          that session with the plug-in added, the preset
+--                       chosen, the values of ZEM_ARDOUR_SET set; save;
+--                       export "edited";
+--     "reopen"          the saved session opened: save; export "reopened";
+--     "choose-again"    opened once more: the values of ZEM_ARDOUR_SET_AGAIN
+--                       set, the preset chosen again; export "chosen-again".
 --   ZEM_ARDOUR_DIR, ZEM_ARDOUR_NAME        the session folder and name
 --   ZEM_ARDOUR_TYPE     VST3 or LV2; ZEM_ARDOUR_PLUGIN its unique id or URI
 --   ZEM_ARDOUR_PRESET   the factory preset's name
 --   ZEM_ARDOUR_SET      "Label=value;..." in the units Ardour shows
---   ZEM_ARDOUR_SET_AGAIN  the same, for the edit after reopening
+--   ZEM_ARDOUR_SET_AGAIN  the same, for the edit before choosing again
 --   ZEM_ARDOUR_EXPORTS  the folder for the exports (float WAV)
 --   ZEM_ARDOUR_FORMAT   the export preset's id
 --   ZEM_ARDOUR_REPORT   the file the read-backs go to, as "stage label=value"
@@ -139,7 +145,7 @@ if step == "prepare" then
 	tracks, signal = nil, nil
 	collectgarbage ()
 	close_session ()
-elseif step == "create" then
+elseif step == "preset" or step == "create" then
 	if not load_session (dir, name) then fail ("cannot open " .. dir) end
 	local track = Session:route_by_name ("zem")
 	if track:isnil () then fail ("no track zem") end
@@ -147,36 +153,40 @@ elseif step == "create" then
 	if proc:isnil () then fail ("Ardour cannot load " .. kind .. " " .. plugin_id) end
 	track:add_processor_by_index (proc, 1, nil, true)
 	settle ()
-	read_back ("new", proc)
-
-	choose_preset (proc)
-	read_back ("preset", proc)
-	export ("preset", proc)
-
-	set_values (proc, "ZEM_ARDOUR_SET")
-	read_back ("edited", proc)
-	Session:save_state ("")
-	export ("edited", proc)
+	if step == "preset" then
+		choose_preset (proc)
+		export ("preset", proc)
+	else
+		read_back ("new", proc)
+		choose_preset (proc)
+		read_back ("preset", proc)
+		set_values (proc, "ZEM_ARDOUR_SET")
+		read_back ("edited", proc)
+		Session:save_state ("")
+		export ("edited", proc)
+	end
 	track, proc = nil, nil
 	collectgarbage ()
 	close_session ()
-elseif step == "reopen" then
+elseif step == "reopen" or step == "choose-again" then
 	if not load_session (dir, name) then fail ("cannot open " .. dir) end
 	local track = Session:route_by_name ("zem")
 	if track:isnil () then fail ("no track zem") end
 	local proc = track:nth_plugin (1)
 	if proc:isnil () then fail ("no plug-in on the track") end
 	settle ()
-	read_back ("reopened", proc)
-	export ("reopened", proc)
-	Session:save_state ("")
-
-	-- An edit, then the preset chosen again from Ardour's preset list.
-	set_values (proc, "ZEM_ARDOUR_SET_AGAIN")
-	read_back ("edited-again", proc)
-	choose_preset (proc)
-	read_back ("chosen-again", proc)
-	export ("chosen-again", proc)
+	if step == "reopen" then
+		read_back ("reopened", proc)
+		Session:save_state ("")
+		export ("reopened", proc)
+	else
+		-- An edit, then the preset chosen again from Ardour's preset list.
+		set_values (proc, "ZEM_ARDOUR_SET_AGAIN")
+		read_back ("edited-again", proc)
+		choose_preset (proc)
+		read_back ("chosen-again", proc)
+		export ("chosen-again", proc)
+	end
 	track, proc = nil, nil
 	collectgarbage ()
 	close_session ()
