@@ -115,7 +115,35 @@ void SornProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! restored.isValid())
         return;
 
+    std::vector<float> before;
+    for (const auto* p : getParameters())
+        before.push_back (p->getValue());
+
     presetManager.currentName.set (restored.getProperty ("preset", "Default").toString());
     parameters.replaceState (normalisedState (restored, parameters));
     settleOnRestoredValues (parameters);
+    rememberRestoredState (before);
+}
+
+// Notes the restored values for the current program, and has a VST3 host told
+// of the ones the restore moved (JUCE's VST3 wrapper tells it nothing of them).
+void SornProcessor::rememberRestoredState (const std::vector<float>& before)
+{
+    std::vector<HostResync::Change> changes;
+    {
+        const std::lock_guard<std::mutex> guard (restoredLock);
+        restoredName = presetManager.currentName.get();
+        restoredValues.clear();
+        for (int i = 0; i < getParameters().size(); ++i)
+        {
+            auto* p = getParameters()[i];
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+            restoredValues.push_back (ranged != nullptr ? ranged->convertFrom0to1 (p->getValue()) : p->getValue());
+            if (ranged != nullptr && p->getValue() != before[static_cast<size_t> (i)])
+                changes.push_back ({ ranged, before[static_cast<size_t> (i)], p->getValue() });
+        }
+    }
+
+    if (wrapperType == wrapperType_VST3)
+        hostResync.restored (std::move (changes));
 }

@@ -14,6 +14,13 @@ namespace
 constexpr double defaultSampleRate = 48000.0;
 constexpr int defaultBlockSize = 512;
 
+// Plain values of one parameter that a preset or a restore set count as the same.
+bool samePlain (const juce::RangedAudioParameter& p, float a, float b)
+{
+    const auto& range = p.getNormalisableRange();
+    return std::abs (a - b) <= (range.end - range.start) * 1.0e-5f;
+}
+
 // Host automation can deliver NaN; the audio path then keeps the last finite value.
 void readFinite (const std::atomic<float>* source, float scale, float& destination) noexcept
 {
@@ -119,6 +126,7 @@ void SornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         readParameters();
         engine.setParameters (settings);
     }
+    hostResync.blockProcessed();
 
     float* const* channels = buffer.getArrayOfWritePointers();
 
@@ -143,20 +151,65 @@ int SornProcessor::getNumPrograms()
     return static_cast<int> (presetManager.factoryPresets.size());
 }
 
-// The factory preset of the current name, 0 when none has it. A VST3 host
-// sends a program only when it differs from this one: so "Default" can be
-// chosen again after another program, and a reopened session whose state is
-// named after the program the host re-sends keeps its edits.
+// The factory preset of the current name while its values are as choosing it
+// or restoring the session left them, 0 when no factory preset has the name,
+// -1 once the values were edited. A VST3 host sends a program only when it
+// differs from this one: so "Default" can be chosen again after another
+// program, a reopened session whose host sends its program again keeps its
+// edits, and a program chosen again after an edit loads again.
 int SornProcessor::getCurrentProgram()
 {
     const auto& presets = presetManager.factoryPresets;
     const auto name = presetManager.currentName.get();
     const auto found = std::find_if (presets.begin(), presets.end(), [&name] (const FactoryPreset& p) { return p.name == name; });
-    return found == presets.end() ? 0 : static_cast<int> (std::distance (presets.begin(), found));
+    if (found == presets.end())
+        return 0;
+
+    if (holdsFactoryPreset (*found) || holdsRestoredState (name))
+        return static_cast<int> (std::distance (presets.begin(), found));
+    return -1;
+}
+
+// Whether the parameters that presets set hold what applying this one gives.
+bool SornProcessor::holdsFactoryPreset (const FactoryPreset& preset) const
+{
+    for (const auto* p : getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr || presetManager.isExcluded (ranged->getParameterID()))
+            continue;
+
+        const auto& range = ranged->getNormalisableRange();
+        float expected = range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, ranged->getDefaultValue())));
+        for (const auto& [id, value] : preset.values)
+            if (id == ranged->getParameterID())
+                expected = range.snapToLegalValue (value);
+
+        if (! samePlain (*ranged, ranged->convertFrom0to1 (ranged->getValue()), expected))
+            return false;
+    }
+    return true;
+}
+
+bool SornProcessor::holdsRestoredState (const juce::String& name)
+{
+    const std::lock_guard<std::mutex> guard (restoredLock);
+    if (restoredName != name || restoredValues.size() != static_cast<size_t> (getParameters().size()))
+        return false;
+
+    for (int i = 0; i < getParameters().size(); ++i)
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (getParameters()[i]);
+        if (ranged != nullptr && ! presetManager.isExcluded (ranged->getParameterID())
+            && ! samePlain (*ranged, ranged->convertFrom0to1 (ranged->getValue()), restoredValues[static_cast<size_t> (i)]))
+            return false;
+    }
+    return true;
 }
 
 void SornProcessor::setCurrentProgram (int index)
 {
+    hostResync.cancel();
     presetManager.applyFactoryPreset (index);
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <array>
+#include <mutex>
+#include <vector>
 
 #include "engine/SornEngine.h"
 #include "presets/PresetManager.h"
 #include "processor/BypassFader.h"
+#include "processor/HostResync.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -68,9 +71,20 @@ private:
     std::array<float, 8> appliedSettings {};
     bool settingsStale = true;
 
+    // The plain values a restore left, under the preset name it restored:
+    // until they are edited, that named program counts as current.
+    std::mutex restoredLock;
+    juce::String restoredName;
+    std::vector<float> restoredValues;
+
+    HostResync hostResync;
+
     void readParameters() noexcept;
     bool settingsMoved() noexcept;
     void updateLatency();
+    bool holdsFactoryPreset (const FactoryPreset& preset) const;
+    bool holdsRestoredState (const juce::String& name);
+    void rememberRestoredState (const std::vector<float>& before);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SornProcessor)
 };

@@ -215,7 +215,9 @@ TEST (ProcessorPrograms, SetCurrentProgramAppliesThePreset)
 }
 
 // A VST3 host sends a program only when it differs from the current one: the
-// current program must follow the preset name, through every way it changes.
+// current program must follow the preset name, through every way it changes,
+// and be none (-1) once the values were edited, so that choosing it again
+// loads it again. A restored state counts as chosen.
 TEST (ProcessorPrograms, CurrentProgramIsTheFactoryPresetOfTheName)
 {
     struct Case
@@ -243,9 +245,11 @@ TEST (ProcessorPrograms, CurrentProgramIsTheFactoryPresetOfTheName)
         { "fresh", [] (SornProcessor&) {}, 0 },
         { "program 2", [] (SornProcessor& p) { p.setCurrentProgram (2); }, 2 },
         { "program 9 through the menu", [] (SornProcessor& p) { p.presetManager.applyFactoryPreset (9); }, 9 },
-        { "program 7, then an edit", [] (SornProcessor& p) { p.setCurrentProgram (7); setPlain (p, "press", 70.0f); }, 7 },
+        { "program 7, then an edit", [] (SornProcessor& p) { p.setCurrentProgram (7); setPlain (p, "press", 70.0f); }, -1 },
+        { "program 7, then the output turned", [] (SornProcessor& p) { p.setCurrentProgram (7); setPlain (p, "output", -3.0f); }, 7 },
         { "program 2, then Default", [] (SornProcessor& p) { p.setCurrentProgram (2); p.setCurrentProgram (0); }, 0 },
         { "a state named Brick Limit", restoreState (stateNamed ("Brick Limit")), 7 },
+        { "a state named Brick Limit, then an edit", [&] (SornProcessor& p) { restoreState (stateNamed ("Brick Limit")) (p); setPlain (p, "press", 20.0f); }, -1 },
         { "a state of a user preset", restoreState (stateNamed ("My Vocal")), 0 },
         { "a name differing in case", [] (SornProcessor& p) { p.presetManager.currentName.set ("brick limit"); }, 0 },
     };
