@@ -70,6 +70,14 @@ run() {
 
 app_windows='C:\Program Files\KARNWORKS\ZEM-SORN\ZEM-SORN.exe'
 uninstaller_windows='C:\Program Files\KARNWORKS\ZEM-SORN\Uninstall.exe'
+# batch <command line>: runs it from a .cmd file, as a deployment script does:
+# cmd passes the line on as written (NSIS wants _?= unquoted) and waits.
+batch() {
+    printf '@%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$1" > "$c/zem-check.cmd"
+    run cmd /c 'C:\zem-check.cmd'
+    rm -f "$c/zem-check.cmd"
+}
+
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 reg_value() { # <key> <name>
     win reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
@@ -171,7 +179,12 @@ check "reinstalling only the plug-in exits with 0" same "$(run "$setup_newer" /S
 check "the app and its shortcuts are gone, the plug-in stays" \
     eval 'absent "$instdir/ZEM-SORN.exe" && absent "$start_menu_lnk" && absent "$desktop_lnk" && test -s "$dll"'
 check "choosing neither app nor plug-in fails with exit code 4" same "$(run "$setup_newer" /S /NOAPP /NOVST3)" 4
-check "silent uninstall exits with 0" same "$(run "$uninstaller_windows" /S)" 0
+# Waited for in place, as a deployment script does to learn the exit code; it
+# can then not remove itself and its folder, which the script deletes.
+check "silent uninstall in place exits with 0" \
+    same "$(batch '"C:\Program Files\KARNWORKS\ZEM-SORN\Uninstall.exe" /S _?=C:\Program Files\KARNWORKS\ZEM-SORN')" 0
+check "... and leaves only itself" same "$(ls "$instdir")" "Uninstall.exe"
+rm -r "$c/Program Files/KARNWORKS"
 check "uninstall leaves nothing of the product" nothing_left
 check "uninstall keeps the user's files" user_files_kept
 
