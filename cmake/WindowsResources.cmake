@@ -4,9 +4,10 @@
 # JUCE 7.0.5 writes a resources.rc for the stand-alone app only, with the
 # product name as its description and no copyright; its icons need ICON_BIG,
 # which also makes the VST3 target run Windows' `attrib` after linking, a
-# program a Linux build machine does not have. So the icon is made here with
-# juceaide (as JUCE would), and the app's resources.rc includes our file
-# through JUCE's JUCE_USER_DEFINED_RC_FILE hook instead of its own text.
+# program a Linux build machine does not have. Its JUCE_USER_DEFINED_RC_FILE
+# hook needs a quoted file name, which windres's preprocessor call loses. So
+# the icon is made here with juceaide (as JUCE would), and our resource file
+# takes the place of JUCE's in the app's sources.
 
 set(ZEM_WINDOWS_RESOURCES_DIR ${CMAKE_BINARY_DIR}/windows)
 set(ZEM_WINDOWS_ICON ${ZEM_WINDOWS_RESOURCES_DIR}/ZEM-SORN.ico)
@@ -44,8 +45,11 @@ endfunction()
 if(TARGET ZemSorn_Standalone)
     zem_windows_resources(ZemSorn_Standalone "${ZEM_RC_PRODUCT}.exe"
         "${ZEM_RC_PRODUCT} ${ZEM_RC_SUMMARY}" VFT_APP)
-    target_compile_definitions(ZemSorn_Standalone PRIVATE
-        "$<$<COMPILE_LANGUAGE:RC>:JUCE_USER_DEFINED_RC_FILE=\"${ZemSorn_Standalone_RC}\">")
+    get_target_property(ZEM_JUCE_GENERATED ZemSorn JUCE_GENERATED_SOURCES_DIRECTORY)
+    get_target_property(ZEM_APP_SOURCES ZemSorn_Standalone SOURCES)
+    list(REMOVE_ITEM ZEM_APP_SOURCES ${ZEM_JUCE_GENERATED}/resources.rc)
+    set_target_properties(ZemSorn_Standalone PROPERTIES SOURCES "${ZEM_APP_SOURCES}")
+    target_sources(ZemSorn_Standalone PRIVATE ${ZemSorn_Standalone_RC})
 endif()
 
 if(TARGET ZemSorn_VST3)
