@@ -81,14 +81,26 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${COMPANY}. GNU 
     ${EndIf}
 !macroend
 
-; Hidden sections run in the order written: this one first.
+; Hidden sections run in the order written: this one first. The uninstaller
+; and its entry come before the files, so a setup that fails half-way can be
+; uninstalled or run again.
 Section "-Common"
     SetOutPath "$INSTDIR"
     ClearErrors
+    WriteUninstaller "$INSTDIR\Uninstall.exe"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${COMPANY}"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Uninstall.exe,0"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${WEBSITE}"
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     File "${STAGE}/licences/LICENSE.txt"
     File "${STAGE}/licences/OFL.txt"
     File "${STAGE}/licences/THIRD-PARTY.txt"
-    WriteUninstaller "$INSTDIR\Uninstall.exe"
     ${If} ${Errors}
         Call FailInstall
     ${EndIf}
@@ -126,8 +138,8 @@ Section /o "Desktop shortcut" SEC_DESKTOP
     ${EndIf}
 SectionEnd
 
-; Last: what an earlier install had and this one leaves out goes, then the
-; one "Apps & features" entry is written afresh.
+; Last: what an earlier install had and this one leaves out goes; the choices
+; and the size are recorded.
 Section "-Register"
     ${IfNot} ${SectionIsSelected} ${SEC_APP}
         Delete "$INSTDIR\${PRODUCT}.exe"
@@ -148,16 +160,6 @@ Section "-Register"
     !insertmacro WriteChoice ${SEC_VST3} "VST3"
     !insertmacro WriteChoice ${SEC_DESKTOP} "DesktopShortcut"
 
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${COMPANY}"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\Uninstall.exe,0"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
-    WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${WEBSITE}"
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     ${If} ${SectionIsSelected} ${SEC_VST3}
         ${GetSize} "${VST3_BUNDLE}" "/S=0K" $3 $1 $2

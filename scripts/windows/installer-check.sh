@@ -8,7 +8,8 @@
 #      window and the installed VST3 loads and processes; silent uninstall
 #      leaves nothing of the product but keeps the user's presets and settings;
 #   2. upgrade to a higher version in place (one entry, the user's files kept),
-#      same-version repair, refused downgrade, the plug-in alone.
+#      same-version repair, refused downgrade, the plug-in alone;
+#   3. a failed install: its exit code, and a second run that mends it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -187,6 +188,15 @@ check "... and leaves only itself" same "$(ls "$instdir")" "Uninstall.exe"
 rm -r "$c/Program Files/KARNWORKS"
 check "uninstall leaves nothing of the product" nothing_left
 check "uninstall keeps the user's files" user_files_kept
+
+new_case failure
+# A folder where the app goes makes writing it fail, as a running app does on Windows.
+mkdir -p "$instdir/ZEM-SORN.exe"
+check "a silent install that cannot write the app exits with 2" same "$(run "$setup" /S)" 2
+check "... and leaves an entry to uninstall or repair it with" same "$(entries)" 1
+rmdir "$instdir/ZEM-SORN.exe"
+check "running the setup again then exits with 0" same "$(run "$setup" /S)" 0
+check "... and installs the app" cmp -s "$instdir/ZEM-SORN.exe" "$build/ZemSorn_artefacts/RelWithDebInfo/Standalone/ZEM-SORN.exe"
 
 cleanup
 prefix=""
