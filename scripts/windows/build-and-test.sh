@@ -4,7 +4,9 @@
 #   - the unit tests (zem_tests.exe) through CTest,
 #   - the processor's output against the Linux build's (needs the Linux build
 #     in build/ or $ZEM_BUILD_DIR; its zem_render_check is built when missing),
-#   - the stand-alone app starting on a virtual display, with a screenshot.
+#   - the stand-alone app starting on a virtual display, with a screenshot,
+#   - the setup program (build-windows/ZEM-SORN-<version>-x64-setup.exe):
+#     install, upgrade and uninstall in throw-away prefixes.
 # Toolchain, image libraries and the Wine prefix are cached in the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -69,12 +71,8 @@ if [ "$(cat "$template.version" 2>/dev/null)" != "$wine_version" ]; then
     echo "$wine_version" > "$template.version"
 fi
 prefix="$build/wine/prefix"
-rm -rf "$prefix"
-# Hard links for the system files, real copies of what Wine writes to.
-cp -al "$template" "$prefix"
-rm -rf "$prefix/drive_c/users" "$prefix"/*.reg
-cp -a "$template/drive_c/users" "$template"/*.reg "$prefix/"
-mv "$prefix/users" "$prefix/drive_c/users"
+source "$root/scripts/windows/wine-prefix.sh"
+fresh_wine_prefix "$template" "$prefix"
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 export HOME="$build/wine/home"
@@ -104,6 +102,11 @@ fi
 
 step "stand-alone app on the virtual display"
 "$root/scripts/windows/stand-alone-check.sh" "$prefix" "$app" "$build/standalone-window.png"
+
+step "installer: make it, then install, upgrade and uninstall under Wine"
+installer_started=$SECONDS
+"$root/scripts/windows/installer-check.sh" "$build" "$template"
+echo "installer checks took $((SECONDS - installer_started)) s"
 
 step "unit tests under Wine"
 # Left out under Wine, with the reason:

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the MinGW-w64 toolchain and Wine, and cross-builds the static
+# Installs the MinGW-w64 toolchain, Wine and NSIS, and cross-builds the static
 # Windows libraries JUCE needs (Debian's JUCE carries no bundled libpng or
 # libjpeg) plus GoogleTest into a prefix:  deps.sh <deps-folder>
 # Each library is built once; a stamp file records what was built.
@@ -11,7 +11,7 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 
 "$root/scripts/build/deps.sh" \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev \
-    wine wine64 dpkg-dev x11-utils imagemagick
+    wine wine64 dpkg-dev x11-utils imagemagick nsis python3
 
 # Debian's own sources of the image libraries, fetched through a private apt
 # configuration so the system's sources, lists and caches stay untouched.
