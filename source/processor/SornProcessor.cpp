@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -119,6 +120,8 @@ void SornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         readParameters();
         engine.setParameters (settings);
     }
+    if (std::exchange (jumpToSettings, false))
+        engine.jumpToTargets();
 
     float* const* channels = buffer.getArrayOfWritePointers();
 

@@ -41,6 +41,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The next block takes the settings at once instead of gliding to them:
+    // for a host that sets its controls only after starting the processor.
+    void startNextBlockAtSettings() noexcept { jumpToSettings = true; }
+
     // The engine's levels, for the editor.
     EngineMeters& getMeters() noexcept { return engine.getMeters(); }
 
@@ -67,6 +71,7 @@ private:
     std::array<const std::atomic<float>*, 8> settingSources {};
     std::array<float, 8> appliedSettings {};
     bool settingsStale = true;
+    bool jumpToSettings = false;
 
     void readParameters() noexcept;
     bool settingsMoved() noexcept;
