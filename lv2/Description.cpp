@@ -259,10 +259,9 @@ juce::String editor()
     juce::String t (prefixes);
     t << uri (Lv2Identity::uiUri) << "\n"
       << "    a ui:X11UI ;\n"
-      << "    lv2:requiredFeature urid:map , ui:parent , ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n"
-      << "    lv2:optionalFeature ui:resize , ui:touch , opts:options ;\n"
-      << "    lv2:extensionData ui:idleInterface , ui:resize , opts:interface ;\n"
-      << "    opts:supportedOption ui:scaleFactor .\n";
+      << "    lv2:requiredFeature ui:parent , ui:idleInterface , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+      << "    lv2:optionalFeature ui:resize , ui:touch ;\n"
+      << "    lv2:extensionData ui:idleInterface , ui:resize .\n";
     return t;
 }
 } // namespace Description

@@ -55,7 +55,7 @@ void HostControls::apply() noexcept
             continue;
 
         auto& p = *c->parameter;
-        p.setValue (p.convertTo0to1 (juce::jlimit (c->minimum, c->maximum, value)));
+        p.setValue (p.convertTo0to1 (p.getNormalisableRange().snapToLegalValue (juce::jlimit (c->minimum, c->maximum, value))));
         c->raw->store (p.convertFrom0to1 (p.getValue()), std::memory_order_relaxed);
         c->pending.store (true, std::memory_order_release);
         anyPending.store (true, std::memory_order_release);

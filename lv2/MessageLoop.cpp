@@ -17,6 +17,7 @@ void MessageLoop::Dispatcher::run()
 }
 
 MessageLoop::MessageLoop()
+    : formerMessageThread (juce::MessageManager::getInstance()->getCurrentMessageThread())
 {
     startDispatcher();
 }
@@ -24,6 +25,8 @@ MessageLoop::MessageLoop()
 MessageLoop::~MessageLoop()
 {
     stopDispatcher();
+    if (formerMessageThread == juce::Thread::getCurrentThreadId())
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 
 void MessageLoop::startDispatcher()

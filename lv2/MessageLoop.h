@@ -30,6 +30,8 @@ private:
 
     Dispatcher dispatcher;
     int hostDrivers = 0;
+    // The thread that was JUCE's message thread before, given the role back at the end.
+    juce::Thread::ThreadID formerMessageThread = nullptr;
 
     void startDispatcher();
     void stopDispatcher();
