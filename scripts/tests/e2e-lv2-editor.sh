@@ -4,7 +4,7 @@
 # the host's control puts it, and a drag on the knob reaches the sound.
 source "$(dirname "$0")/e2e-common.sh"
 e2e_need jalv x11-utils
-bundle=${ZEM_LV2_BUNDLE:-$build/lv2/ZEM-SORN.lv2}
+bundle=${ZEM_LV2_BUNDLE:-$artefacts/LV2/ZEM-SORN.lv2}
 e2e_need_file "$bundle" "$probe" "$reference"
 mkdir -p "$work/lv2"
 ln -s "$bundle" "$work/lv2/"

@@ -217,9 +217,11 @@ TEST (Lv2Plugin, BypassIsTheDelayedInputAndMetersReadInDecibels)
             ASSERT_EQ (signal[c][i], input[c][i - 38]) << c << " " << i;
 
     // Silence reads as the meters' floor.
-    std::vector<std::vector<float>> silence (2, std::vector<float> (256, 0.0f));
     for (int i = 0; i < 4; ++i)
+    {
+        std::vector<std::vector<float>> silence (2, std::vector<float> (256, 0.0f));
         host.run (silence, 0, 256);
+    }
     EXPECT_EQ (host.port (layout.inputPeak()), -60.0f);
 }
 
@@ -249,4 +251,23 @@ TEST (Lv2Plugin, HostWritesReachListenersAndTheTree)
     const auto tree = host.plugin->getProcessor().parameters.copyState();
     EXPECT_EQ (static_cast<float> (tree.getChildWithProperty ("id", "press").getProperty ("value")), 90.0f);
     press->removeListener (&listener);
+}
+
+// A state the JUCE-built LV2 saved (restored into it, then saved by it through
+// lilv): "Parallel Crush" with mix 33 %, output -4.5 dB and the OUT view.
+TEST (Lv2Plugin, ReopensAStateSavedByTheJuceBuiltBundle)
+{
+    const auto fixture = juce::File (ZEM_SOURCE_DIR).getChildFile ("tests/lv2/fixtures/juce-lv2-state.ttl").loadFileAsString();
+    const auto key = juce::String ("<urn:karnworks:zem-sorn:StateString> \"");
+    ASSERT_TRUE (fixture.contains (key));
+    const auto value = fixture.fromFirstOccurrenceOf (key, false, false).upToFirstOccurrenceOf ("\"", false, false);
+
+    Lv2TestHost host (2);
+    ASSERT_EQ (host.restore ({ { "urn:karnworks:zem-sorn:StateString", value.toStdString() } }), LV2_STATE_SUCCESS);
+    EXPECT_EQ (host.plugin->getProcessor().presetManager.currentName.get(), "Parallel Crush");
+    const std::pair<const char*, float> expected[] = { { "press", 85.0f }, { "makeup", 5.0f }, { "character", 1.0f },
+                                                       { "warmth", 50.0f }, { "tone", 1.0f }, { "mix", 33.0f },
+                                                       { "output", -4.5f }, { "hpf", 1.0f }, { "view", 2.0f } };
+    for (const auto& [id, v] : expected)
+        EXPECT_EQ (host.parameter (id), v) << id;
 }
