@@ -139,7 +139,11 @@ TEST (Lv2Plugin, StateCarriesPortValuesAndThePresetNameIntoANewInstance)
     ASSERT_EQ (state.size(), 1u);
     ASSERT_EQ (state.begin()->first, "urn:karnworks:zem-sorn:StateString");
 
+    // Ports as Ardour leaves them for a session of the JUCE-built bundle: the
+    // defaults, and at hpf's index the value of that bundle's port there.
     Lv2TestHost other (2);
+    other.set ("hpf", 0.0f);
+    other.set ("press", 12.0f);
     EXPECT_EQ (other.restore (state), LV2_STATE_SUCCESS);
     EXPECT_EQ (other.parameter ("output"), -4.5f);
     EXPECT_EQ (other.parameter ("view"), 2.0f);
@@ -147,9 +151,15 @@ TEST (Lv2Plugin, StateCarriesPortValuesAndThePresetNameIntoANewInstance)
     EXPECT_EQ (other.parameter ("warmth"), 40.0f);
     EXPECT_EQ (other.plugin->getProcessor().presetManager.currentName.get(), "R&B Silk");
 
-    // The restored values stay although the host's ports still hold the defaults.
+    // The restored values stay although the host's ports hold others, until
+    // the host moves one.
     other.run (signal, 0, 64);
     EXPECT_EQ (other.parameter ("output"), -4.5f);
+    EXPECT_EQ (other.parameter ("press"), 50.0f);
+    EXPECT_EQ (other.parameter ("hpf"), 1.0f);
+    other.set ("press", 13.0f);
+    other.run (signal, 0, 64);
+    EXPECT_EQ (other.parameter ("press"), 13.0f);
 }
 
 // State as the JUCE-built bundle stored it: the processor's block in base64.
