@@ -5,7 +5,7 @@
 # PipeWire's filter-chain does: character 1 at full press renders PUNCH.
 source "$(dirname "$0")/e2e-common.sh"
 e2e_need lilv-utils jalv serdi lv2-dev
-lilvprobe=${ZEM_LILV_PROBE:-$build/tools/lilv-probe/lilv-probe}
+lilvprobe=${ZEM_LILV_PROBE:-$build/tests/programs/lilv-probe/lilv-probe}
 bundle=$artefacts/LV2/ZEM-SORN.lv2
 e2e_need_file "$bundle" "$probe" "$reference" "$lilvprobe"
 # Beside the bundle, the LV2 core bundle alone: lilv learns the plug-in
