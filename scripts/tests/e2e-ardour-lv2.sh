@@ -3,7 +3,8 @@
 # backend (scripts/tests/ardour/round-trip.sh): the generic controls list the
 # nine settings with their values; a factory preset chosen through Ardour's
 # preset API and an edit are saved, and the session opens again with the
-# values, the preset's name and the same export; a session saved with the
+# values, the preset's name and the same export; an automation lane on press
+# plays as the control at the lane's value does; a session saved with the
 # JUCE-built LV2 of earlier releases (tests/lv2/fixtures/ardour-juce-lv2:
 # Brick Limit through Ardour's preset API) opens with the preset's values, its
 # name and the sound a new session with Brick Limit has.
@@ -44,6 +45,22 @@ done
 check "Ardour still names \"Brick Limit\" after reopening" test "$(ardour_last_preset $c reopened)" = "Brick Limit"
 check "the export after reopening equals the one before" ardour_same $c reopened edited
 check "Brick Limit chosen again after an edit loads it again (press 55)" near "$(ardour_value $c chosen-again Press)" 55
+
+# An automation lane holding press at 95 in the saved session plays as the
+# control set to 95 does, and not as the session's press 70.
+run_lua() { # CASE SCRIPT: up to three times when Ardour crashes in its export code
+    local attempt status
+    for attempt in 1 2 3; do
+        status=0
+        ZEM_ARDOUR_REPORT=$out/$1/report.txt timeout 300 ardour7-lua "$2" >"$out/$1/$(basename "$2" .lua).log" 2>&1 </dev/null || status=$?
+        [ $status -eq 134 ] || [ $status -eq 139 ] || break
+    done
+    grep -q '^error ' "$out/$1/report.txt" && fail "Ardour: $(sed -n 's/^error //p' "$out/$1/report.txt" | head -n1)"
+    [ $status -eq 0 ] || fail "ardour7-lua stopped with status $status"
+}
+ZEM_ARDOUR_LABEL=Press ZEM_ARDOUR_VALUE=95 run_lua lv2 "$root/scripts/tests/ardour/lv2-automation.lua"
+check "the automation lane changes the export" ardour_differ lv2 automated edited
+check "the lane plays as the control at the lane's value" ardour_same lv2 automated controlled
 
 # The session saved with the JUCE-built LV2, opened with this one.
 c=juce-lv2
