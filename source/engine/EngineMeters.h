@@ -3,7 +3,8 @@
 #include <atomic>
 
 // The levels the engine publishes once per block for the editor's meters.
-// One writer (the audio thread), one reader (the editor's timer).
+// One writer (the audio thread); the editor's timer reads them, and a plug-in
+// format that reports gain reduction to its host takes its own peak.
 class EngineMeters
 {
 public:
@@ -15,10 +16,8 @@ public:
         inputPeak.store (blockInputPeak, std::memory_order_relaxed);
         outputPeak.store (blockOutputPeak, std::memory_order_relaxed);
 
-        float current = reductionDb.load();
-        while (blockReductionDb > current && ! reductionDb.compare_exchange_weak (current, blockReductionDb))
-        {
-        }
+        raise (reductionDb, blockReductionDb);
+        raise (hostReductionDb, blockReductionDb);
     }
 
     float getInputPeak() const noexcept { return inputPeak.load(); }
@@ -30,6 +29,17 @@ public:
     // The same, starting the next period at 0 dB: the reader's once per tick.
     float takeGainReductionDb() noexcept { return reductionDb.exchange (0.0f); }
 
+    // The host's own period, apart from the editor's, so neither steals the other's peaks.
+    float takeHostGainReductionDb() noexcept { return hostReductionDb.exchange (0.0f); }
+
 private:
-    std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f }, reductionDb { 0.0f };
+    static void raise (std::atomic<float>& peak, float value) noexcept
+    {
+        float current = peak.load();
+        while (value > current && ! peak.compare_exchange_weak (current, value))
+        {
+        }
+    }
+
+    std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f }, reductionDb { 0.0f }, hostReductionDb { 0.0f };
 };

@@ -112,6 +112,14 @@ void SornEngine::prepare (double newSampleRate, int channels, int blockSize)
     warmthAmount.reset (rampLength);
 }
 
+void SornEngine::jumpToTargets() noexcept
+{
+    makeupGain.setCurrentAndTargetValue (makeupGain.getTargetValue());
+    outputGain.setCurrentAndTargetValue (outputGain.getTargetValue());
+    mixAmount.setCurrentAndTargetValue (mixAmount.getTargetValue());
+    warmthAmount.setCurrentAndTargetValue (warmthAmount.getTargetValue());
+}
+
 void SornEngine::setParameters (const EngineParams& newParams) noexcept
 {
     params = newParams;

@@ -31,6 +31,10 @@ public:
     // engine forms its ramps' targets and the tone gains from it.
     void setParameters (const EngineParams& newParams) noexcept;
 
+    // The gliding settings (make-up, output, mix, warmth) take their targets
+    // at once, as prepare() starts them.
+    void jumpToTargets() noexcept;
+
     void process (float* const* channelData, int channels, int samples) noexcept;
 
     const EngineParams& getParameters() const noexcept { return params; }

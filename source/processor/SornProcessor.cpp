@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace
 {
@@ -127,6 +128,8 @@ void SornProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         engine.setParameters (settings);
     }
     hostResync.blockProcessed();
+    if (std::exchange (jumpToSettings, false))
+        engine.jumpToTargets();
 
     float* const* channels = buffer.getArrayOfWritePointers();
 

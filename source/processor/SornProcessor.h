@@ -44,6 +44,10 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The next block takes the settings at once instead of gliding to them:
+    // for a host that sets its controls only after starting the processor.
+    void startNextBlockAtSettings() noexcept { jumpToSettings = true; }
+
     // The engine's levels, for the editor.
     EngineMeters& getMeters() noexcept { return engine.getMeters(); }
 
@@ -70,6 +74,7 @@ private:
     std::array<const std::atomic<float>*, 8> settingSources {};
     std::array<float, 8> appliedSettings {};
     bool settingsStale = true;
+    bool jumpToSettings = false;
 
     // The plain values a restore left, under the preset name it restored:
     // until they are edited, that named program counts as current.

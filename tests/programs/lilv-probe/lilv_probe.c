@@ -104,7 +104,73 @@ int main (int argc, char** argv)
     }
     lilv_nodes_free (parameters);
 
-    LilvNode* nodes[] = { minorVersion, microVersion, minimum, maximum, defaultValue, scalePoint, writable, label, value, uri };
+    LilvNode* unitUnit = lilv_new_uri (world, "http://lv2plug.in/ns/extensions/units#unit");
+    LilvNode* portProperty = lilv_new_uri (world, LV2_CORE "portProperty");
+    LilvNode* designation = lilv_new_uri (world, LV2_CORE "designation");
+    LilvNode* inputPort = lilv_new_uri (world, LV2_CORE "InputPort");
+    LilvNode* audioPort = lilv_new_uri (world, LV2_CORE "AudioPort");
+    LilvNode* controlPort = lilv_new_uri (world, LV2_CORE "ControlPort");
+    for (uint32_t i = 0; i < lilv_plugin_get_num_ports (plugin); ++i)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, i);
+        LilvNode *portDefault = NULL, *portMinimum = NULL, *portMaximum = NULL;
+        lilv_port_get_range (plugin, port, &portDefault, &portMinimum, &portMaximum);
+        LilvNode* portName = lilv_port_get_name (plugin, port);
+        printf ("port\t%u\t%s\t%s\t%s\t%s", i, lilv_port_is_a (plugin, port, inputPort) ? "in" : "out",
+                lilv_port_is_a (plugin, port, audioPort) ? "audio" : lilv_port_is_a (plugin, port, controlPort) ? "control" : "other",
+                lilv_node_as_string (lilv_port_get_symbol (plugin, port)), portName != NULL ? lilv_node_as_string (portName) : "-");
+        printNumber (portMinimum);
+        printNumber (portMaximum);
+        printNumber (portDefault);
+        LilvNodes* units = lilv_port_get_value (plugin, port, unitUnit);
+        printf ("\t%s\t", units != NULL ? lilv_node_as_uri (lilv_nodes_get_first (units)) : "-");
+        lilv_nodes_free (units);
+        LilvNodes* properties = lilv_port_get_properties (plugin, port);
+        LilvNodes* designations = lilv_port_get_value (plugin, port, designation);
+        int first = 1;
+        LILV_FOREACH (nodes, p, properties)
+        {
+            printf ("%s%s", first ? "" : ",", lilv_node_as_uri (lilv_nodes_get (properties, p)));
+            first = 0;
+        }
+        LILV_FOREACH (nodes, p, designations)
+        {
+            printf ("%s%s", first ? "" : ",", lilv_node_as_uri (lilv_nodes_get (designations, p)));
+            first = 0;
+        }
+        printf ("%s\n", first ? "-" : "");
+        lilv_nodes_free (properties);
+        lilv_nodes_free (designations);
+
+        LilvScalePoints* points = lilv_port_get_scale_points (plugin, port);
+        LILV_FOREACH (scale_points, p, points)
+        {
+            const LilvScalePoint* point = lilv_scale_points_get (points, p);
+            printf ("portpoint\t%s", lilv_node_as_string (lilv_port_get_symbol (plugin, port)));
+            printNumber (lilv_scale_point_get_value (point));
+            printf ("\t%s\n", lilv_node_as_string (lilv_scale_point_get_label (point)));
+        }
+        lilv_scale_points_free (points);
+        lilv_node_free (portName);
+        lilv_node_free (portDefault);
+        lilv_node_free (portMinimum);
+        lilv_node_free (portMaximum);
+    }
+
+    LilvNode* presetClass = lilv_new_uri (world, "http://lv2plug.in/ns/ext/presets#Preset");
+    LilvNodes* presets = lilv_plugin_get_related (plugin, presetClass);
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world, preset);
+        LilvNode* presetLabel = lilv_world_get (world, preset, label, NULL);
+        printf ("preset\t%s\t%s\n", lilv_node_as_uri (preset), presetLabel != NULL ? lilv_node_as_string (presetLabel) : "-");
+        lilv_node_free (presetLabel);
+    }
+    lilv_nodes_free (presets);
+
+    LilvNode* nodes[] = { unitUnit, portProperty, designation, inputPort, audioPort, controlPort, presetClass,
+                          minorVersion, microVersion, minimum, maximum, defaultValue, scalePoint, writable, label, value, uri };
     for (size_t i = 0; i < sizeof nodes / sizeof nodes[0]; ++i)
         lilv_node_free (nodes[i]);
     lilv_world_free (world);
