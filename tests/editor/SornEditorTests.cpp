@@ -128,7 +128,8 @@ TEST_F (Editor, BoxMarksAnEditedPresetUntilALoadOrSave)
     ASSERT_FLOAT_EQ (processor.parameters.getRawParameterValue ("press")->load(), 70.0f);
     editor.tick();
     EXPECT_EQ (header.presetBox.shownText(), "Brick Limit*");
-    EXPECT_EQ (processor.getProgramName (processor.getCurrentProgram()), "Brick Limit");
+    // The mark is the box's alone: the host's program names stay plain.
+    EXPECT_EQ (processor.getProgramName (7), "Brick Limit");
     editortest::savePng (editortest::render (header.presetBox), "editor-preset-box-edited");
 
     header.nextButton.mouseUp (releaseAt (header.nextButton, { 10.0f, 10.0f }));

@@ -106,7 +106,9 @@ TEST_F (PresetEdited, HostsAndTheSavedStateKeepThePlainName)
     setPlain (processor, "press", 70.0f);
     ASSERT_TRUE (manager.isEdited());
 
-    EXPECT_EQ (processor.getCurrentProgram(), 7);
+    // Edited, it is no longer the host's current program (so choosing it again
+    // reloads it), and no name anywhere carries the box's mark.
+    EXPECT_EQ (processor.getCurrentProgram(), -1);
     EXPECT_EQ (processor.getProgramName (7), "Brick Limit");
     EXPECT_EQ (manager.currentName.get(), "Brick Limit");
 
