@@ -20,96 +20,18 @@ quantum=${ZEM_PW_QUANTUM:-1024}
 seconds=${ZEM_PW_SECONDS:-8}
 align="python3 $root/scripts/tests/wav-align.py --quantum=$quantum"
 tolerance=1e-6
-source_node=zem_sorn_microphone
-capture_node=capture.zem_sorn_microphone
-
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-
-# Every client talks to this daemon only, and never waits for ever.
-export XDG_RUNTIME_DIR=$work/run PIPEWIRE_RUNTIME_DIR=$work/run
-unset PIPEWIRE_REMOTE PIPEWIRE_CONFIG_DIR PIPEWIRE_CONFIG_NAME PIPEWIRE_CONFIG_PREFIX PIPEWIRE_DEBUG
-export DBUS_SESSION_BUS_ADDRESS=disabled: LV2_PATH=$work/lv2
-mkdir -p "$XDG_RUNTIME_DIR" "$work/lv2" "$work/pipewire/pipewire.conf.d"
-chmod 700 "$XDG_RUNTIME_DIR"
-ln -s "$bundle" "$work/lv2/"
-pw() { timeout 10 "$@"; }
-
-# The daemon: real-time scheduling where the machine grants it, the modules
-# clients need (access, or they hang), the link and adapter factories, the
-# profiler, and a dummy driver at a fixed quantum.
-cat >"$work/pipewire/pipewire.conf" <<EOF
-context.properties = {
-    core.daemon = true
-    core.name = pipewire-0
-    support.dbus = false
-    default.clock.rate = 48000
-    default.clock.allowed-rates = [ 48000 ]
-    default.clock.quantum = $quantum
-    default.clock.min-quantum = $quantum
-    default.clock.max-quantum = $quantum
-    default.clock.force-quantum = $quantum
-    vm.overrides = { }
-}
-context.spa-libs = {
-    audio.convert.* = audioconvert/libspa-audioconvert
-    support.* = support/libspa-support
-}
-context.modules = [
-    { name = libpipewire-module-rt args = { nice.level = -11 } flags = [ ifexists nofail ] }
-    { name = libpipewire-module-protocol-native }
-    { name = libpipewire-module-profiler }
-    { name = libpipewire-module-metadata }
-    { name = libpipewire-module-spa-node-factory }
-    { name = libpipewire-module-client-node }
-    { name = libpipewire-module-access }
-    { name = libpipewire-module-adapter }
-    { name = libpipewire-module-link-factory }
-]
-context.objects = [
-    { factory = spa-node-factory
-      args = { factory.name = support.node.driver node.name = Dummy-Driver priority.driver = 20000 } }
-]
-EOF
+source "$root/scripts/tests/pipewire-daemon.sh"
 
 # The user's step, with the capture target named: the copy differs from the
 # shipped file in that one line.
-sed 's|^\( *\)#target.object = ""|\1target.object = "zem-test-voice"|' "$shipped" \
-    >"$work/pipewire/pipewire.conf.d/zem-sorn-microphone.conf"
-changed=$(diff "$shipped" "$work/pipewire/pipewire.conf.d/zem-sorn-microphone.conf" | grep -c '^[<>]' || true)
+sed 's|^\( *\)#target.object = ""|\1target.object = "zem-test-voice"|' "$shipped" >"$work/zem-sorn-microphone.conf"
+changed=$(diff "$shipped" "$work/zem-sorn-microphone.conf" | grep -c '^[<>]' || true)
 [ "$changed" = 2 ] || fail "the loaded copy differs from the shipped file in more than the capture target"
-
-PIPEWIRE_CONFIG_DIR=$work/pipewire pipewire >"$out/pipewire.log" 2>&1 &
-daemon=$!
-started_pids+=($daemon)
-node_id() {
-    pw pw-cli ls Node | awk -v n="node.name = \"$1\"" '/^\tid /{ id = $2 } index($0, n) { sub(",", "", id); print id; exit }'
-}
-if ! e2e_wait_for 20 bash -c "[ -n \"\$(timeout 5 pw-cli ls Node | grep -F '\"$source_node\"')\" ]"; then
-    kill -0 "$daemon" 2>/dev/null || { cat "$out/pipewire.log"; skip "PipeWire does not start on this machine (see $out/pipewire.log)"; }
-    cat "$out/pipewire.log" >&2
-    fail "the daemon runs but shows no \"ZEM-SORN Microphone\": the chain did not load"
-fi
-# The source's properties as applications list them.
-node_props() {
-    pw pw-cli ls Node | awk -v n="node.name = \"$1\"" '/^\tid /{ if (hit) exit; block = "" } { block = block $0 "\n" } index($0, n) { hit = 1 } END { if (hit) printf "%s", block }'
-}
-e2e_wait_for 10 bash -c "timeout 5 pw-cli ls Node | grep -q 'media.class = \"Audio/Source\"'" || true
+pw_start_daemon "$quantum" "$work/zem-sorn-microphone.conf" "$bundle"
 node_props "$source_node" >"$out/source.txt"
 grep -q 'node.description = "ZEM-SORN Microphone"' "$out/source.txt" || fail "the source is not called ZEM-SORN Microphone: $(cat "$out/source.txt")"
 grep -q 'media.class = "Audio/Source"' "$out/source.txt" || fail "the chain is no Audio/Source: $(cat "$out/source.txt")"
 echo "PipeWire $(pipewire --version | sed -n 's/.*libpipewire \([0-9.]*\).*/\1/p' | head -n1), quantum $quantum at 48 kHz: \"ZEM-SORN Microphone\" is up"
-
-# What a session manager does: the streams' ports, mono, in DSP form.
-port_config() {
-    pw pw-cli set-param "$(node_id "$1")" PortConfig "{ direction = $2, mode = dsp, monitor = false, control = false,
-        format = { mediaType = audio, mediaSubtype = raw, format = F32P, rate = 48000, channels = 1, position = [ MONO ] } }" >/dev/null
-}
-port_config "$capture_node" Input || fail "cannot configure the chain's input"
-port_config "$source_node" Output || fail "cannot configure the chain's output"
-e2e_wait_for 10 bash -c "timeout 5 pw-link -o | grep -qx '$source_node:capture_MONO'" || fail "the source shows no port"
 
 # The voice, a whole number of quanta long after a lead-in of four quanta of
 # silence (a player late in its first cycles loses only silence), and the
@@ -201,8 +123,7 @@ done
 echo "takes that lost a quantum before one came through whole: $(( attempt - 1 ))"
 
 # Stopping the daemon leaves nothing running, and nothing written but the work folder.
-kill "$daemon"
-wait "$daemon" 2>/dev/null || true
+pw_stop_daemon
 for pid in "${started_pids[@]}"; do
     ! kill -0 "$pid" 2>/dev/null || fail "process $pid still runs after the daemon stopped"
 done
