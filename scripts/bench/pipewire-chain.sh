@@ -28,7 +28,8 @@ PYTHON
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# Prints the daemon's CPU share in percent of one core over the run.
+# The daemon's CPU share over the run, in percent of one core, into cpu_share.
+# (Run in this shell, not in $(...), so that a failure stops what it started.)
 measure() {
     local chain=$1 player recorder before after
     pw_start_daemon "$quantum" "$chain" "$bundle"
@@ -51,11 +52,13 @@ measure() {
     kill "$player" "$recorder" 2>/dev/null || true
     wait "$player" "$recorder" 2>/dev/null || true
     pw_stop_daemon
-    awk -v t=$(( after - before )) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+    cpu_share=$(awk -v t=$(( after - before )) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')
 }
 
-with=$(measure "$shipped")
-without=$(measure "$work/copy/zem-sorn-microphone.conf")
+measure "$shipped"
+with=$cpu_share
+measure "$work/copy/zem-sorn-microphone.conf"
+without=$cpu_share
 echo "PipeWire daemon at 48 kHz, quantum $quantum, ${seconds} s of voice through the chain ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)):"
 echo "  with ZEM-SORN: $with % of one core"
 echo "  with a plain copy in its place: $without % of one core"

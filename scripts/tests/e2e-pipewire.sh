@@ -81,9 +81,11 @@ take() {
     pw pw-link zem-test-voice:output_MONO "$capture_node:input_MONO" || fail "cannot link the player to the chain"
     pw pw-link "$source_node:capture_MONO" zem-test-recorder:input_FR || fail "cannot link the source to the recorder"
     sleep "$(( seconds / 2 ))"
-    # The command the README gives, on the source by name.
-    pw pw-cli set-param "$source_node" Props '{ params = [ "zem:output" -6.0 ] }' >"$out/set-param$n.log" 2>&1 \
+    # The commands the README gives, on the chain's input by name.
+    pw pw-cli set-param "$capture_node" Props '{ params = [ "zem:output" -6.0 ] }' >"$out/set-param$n.log" 2>&1 \
         || fail "pw-cli set-param failed: $(cat "$out/set-param$n.log")"
+    pw pw-cli enum-params "$capture_node" Props | grep -A1 -F '"zem:output"' | grep -q 'Float -6.0' \
+        || fail "pw-cli enum-params does not show the new output level"
     wait "$player" || fail "pw-play failed: $(cat "$out/player$n.log")"
     sleep 0.5
     kill -INT "$recorder"

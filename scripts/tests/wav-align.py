@@ -5,8 +5,8 @@ renders of the same input, with Python's standard library only (32-bit float WAV
   wav-align.py [--quantum=Q] REC.wav BEFORE.wav [AFTER.wav SETTLE] TOLERANCE
 
 A file may be named PATH:CHANNEL to take one channel (from 0) of it.
-Finds where the render begins in the recording (onset, then cross-correlation
-around it) and prints the offset. Without AFTER the whole render must match
+Finds where the render begins in the recording (onsets, then cross-correlation
+a few quanta later) and prints the offset. Without AFTER the whole render must match
 the recording within TOLERANCE. With AFTER, a setting changed while recording:
 the recording must match BEFORE up to a change and AFTER from SETTLE samples
 past it on. Exit 1 on a mismatch, 2 when the recording stops following the
@@ -51,19 +51,23 @@ def onset(x, level=1e-3):
     return next((i for i, v in enumerate(x) if abs(v) > level), None)
 
 
-def align(rec, ref):
+def align(rec, ref, quantum):
+    # The onsets give a first guess; a stretch some quanta later settles it, so
+    # that a quantum lost right at the onset does not pull the guess aside.
     a, b = onset(ref), onset(rec)
     if a is None or b is None:
         sys.exit(3)
-    coarse, window, best, lag = b - a, 4096, None, None
-    seg = ref[a:a + window]
-    for candidate in range(coarse - 512, coarse + 513):
-        if candidate < 0 or a + candidate + len(seg) > len(rec):
+    coarse, window = b - a, 1024
+    anchor = min(a + 8 * quantum, max(a, len(ref) - window))
+    seg = ref[anchor:anchor + window]
+    energy = sum(q * q for q in seg)
+    best, lag = None, None
+    for candidate in range(coarse - 2 * quantum, coarse + 2 * quantum + 1):
+        if anchor + candidate < 0 or anchor + candidate + len(seg) > len(rec):
             continue
-        part = rec[a + candidate:a + candidate + len(seg)]
-        num = sum(p * q for p, q in zip(part, seg))
-        den = (sum(p * p for p in part) * sum(q * q for q in seg)) ** 0.5
-        score = num / den if den > 0 else 0.0
+        part = rec[anchor + candidate:anchor + candidate + len(seg)]
+        den = (sum(p * p for p in part) * energy) ** 0.5
+        score = sum(p * q for p, q in zip(part, seg)) / den if den > 0 else 0.0
         if best is None or score > best:
             best, lag = score, candidate
     if lag is None:
@@ -117,7 +121,7 @@ def main():
         sys.exit(__doc__)
     rec, before = read_mono(args[0]), read_mono(args[1])
     tolerance = float(args[-1])
-    offset, score = align(rec, before)
+    offset, score = align(rec, before, quantum)
     n = len(before)
     print(f"offset {offset} samples, correlation {score:.6f}")
     if offset + n > len(rec):
