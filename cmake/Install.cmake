@@ -7,33 +7,30 @@ if(TARGET zem-sorn-render)
 endif()
 
 # Hosts search <prefix>/lib/lv2 and <prefix>/lib/vst3, never the multiarch
-# folder that GNUInstallDirs picks for /usr on Debian.
-foreach(format LV2 VST3)
-    if(TARGET ZemSorn_${format})
-        string(TOLOWER ${format} folder)
-        install(DIRECTORY "$<GENEX_EVAL:$<TARGET_PROPERTY:ZemSorn_${format},JUCE_PLUGIN_ARTEFACT_FILE>>"
-                DESTINATION lib/${folder}
-                USE_SOURCE_PERMISSIONS)
-        # A copied folder is not stripped with the programs (`cmake --install --strip`,
-        # the package): strip the plug-in library in it the way Debian does.
-        set(bundle "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/${folder}/$<TARGET_PROPERTY:ZemSorn,JUCE_PRODUCT_NAME>.${folder}")
-        install(CODE "
-            if(CMAKE_INSTALL_DO_STRIP)
-                file(GLOB_RECURSE libraries \"${bundle}/*.so\")
-                foreach(library IN LISTS libraries)
-                    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${library}\" COMMAND_ERROR_IS_FATAL ANY)
-                endforeach()
-            endif()")
-        if(format STREQUAL "LV2")
-            # The build mends JUCE's description of the bundle right after writing it;
-            # a bundle that still holds JUCE's own is never installed.
-            install(CODE "
-                file(READ \"${bundle}/dsp.ttl\" description)
-                if(NOT description MATCHES \"lv2:CompressorPlugin\")
-                    message(FATAL_ERROR \"${bundle}/dsp.ttl is not mended: build ZemSorn_LV2 again\")
-                endif()")
-        endif()
-    endif()
+# folder that GNUInstallDirs picks for /usr on Debian. The VST3 bundle is
+# JUCE's, the LV2 bundle the product's own (lv2/).
+set(ZEM_BUNDLES)
+if(TARGET ZemSorn_VST3)
+    list(APPEND ZEM_BUNDLES "vst3|$<GENEX_EVAL:$<TARGET_PROPERTY:ZemSorn_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+endif()
+if(TARGET ZemSornLv2)
+    list(APPEND ZEM_BUNDLES "lv2|$<TARGET_FILE_DIR:ZemSornLv2>")
+endif()
+foreach(entry IN LISTS ZEM_BUNDLES)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 folder)
+    list(GET entry 1 source)
+    install(DIRECTORY "${source}" DESTINATION lib/${folder} USE_SOURCE_PERMISSIONS)
+    # A copied folder is not stripped with the programs (`cmake --install --strip`,
+    # the package): strip the plug-in library in it the way Debian does.
+    set(bundle "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/${folder}/$<TARGET_PROPERTY:ZemSorn,JUCE_PRODUCT_NAME>.${folder}")
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            file(GLOB_RECURSE libraries \"${bundle}/*.so\")
+            foreach(library IN LISTS libraries)
+                execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${library}\" COMMAND_ERROR_IS_FATAL ANY)
+            endforeach()
+        endif()")
 endforeach()
 
 set(ZEM_LINUX_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/resources/linux)

@@ -41,6 +41,14 @@ void HostControls::connect (int index, const float* port) noexcept
 
 void HostControls::apply() noexcept
 {
+    if (portsFollowState.exchange (false, std::memory_order_acq_rel))
+    {
+        for (auto& c : controls)
+            if (c->port != nullptr)
+                c->lastSeen = *c->port;
+        return;
+    }
+
     for (auto& c : controls)
     {
         if (c->port == nullptr)

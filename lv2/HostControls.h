@@ -25,6 +25,12 @@ public:
     // Audio thread: takes every port that changed since the last call.
     void apply() noexcept;
 
+    // After a restored state: whatever the ports hold at the next block (a
+    // session of an older bundle leaves them at defaults, or at the values of
+    // that bundle's ports at the same indices) is not a change; the state's
+    // values stay until the host moves a port.
+    void takePortsAsSeen() noexcept { portsFollowState.store (true, std::memory_order_release); }
+
     // Off the audio thread: tells the parameters' listeners and the saved
     // tree about the values apply() set. Returns true when there were any.
     bool completeHostWrites();
@@ -43,4 +49,5 @@ private:
     juce::AudioProcessorValueTreeState& parameters;
     std::vector<std::unique_ptr<Control>> controls;
     std::atomic<bool> anyPending { false };
+    std::atomic<bool> portsFollowState { false };
 };

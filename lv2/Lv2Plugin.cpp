@@ -180,6 +180,7 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
         int32_t index = 0;
         std::memcpy (&index, program, sizeof (index));
         processor.setCurrentProgram (index);
+        controls.takePortsAsSeen();
         return LV2_STATE_SUCCESS;
     }
 
@@ -196,5 +197,6 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
     if (! block.fromBase64Encoding (juce::String::fromUTF8 (text, static_cast<int> (length))))
         return LV2_STATE_ERR_UNKNOWN;
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    controls.takePortsAsSeen();
     return LV2_STATE_SUCCESS;
 }

@@ -12,4 +12,4 @@ cmake --build "$build" --parallel 2 --target zem-snapshot
 # The editor remembers its theme and size below HOME: never the user's own.
 home="$(mktemp -d /tmp/zem-docs-home.XXXXXX)"
 trap 'rm -rf "$home"' EXIT
-HOME="$home" env -u XDG_CONFIG_HOME "$build/tools/zem-snapshot" "$root/docs"
+HOME="$home" env -u XDG_CONFIG_HOME "$build/tests/programs/zem-snapshot" "$root/docs"

@@ -49,7 +49,7 @@ if $instructions; then
     # run() calls cost; the benchmark reports how many frames went through it.
     for name in $("$bench" --benchmark_list_tests --benchmark_filter='^BM_Lv2SideBySide/'); do
         file="$work/$(echo "$name" | tr '/' '_')"
-        valgrind --tool=callgrind --callgrind-out-file="$file.cg" --toggle-collect='Lv2Instance::run(*' \
+        valgrind --tool=callgrind --callgrind-out-file="$file.cg" --toggle-collect='Lv2Plugin::run(*' \
             "$bench" --benchmark_filter="^$name\$" --benchmark_min_time=1e-9 \
             --benchmark_format=json >"$file.json" 2>/dev/null || true
         callgrind_annotate "$file.cg" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1; exit }' >"$file.ir" || true

@@ -10,9 +10,9 @@ build=$(cd "${1:-${ZEM_BUILD_DIR:-$root/build}}" && pwd)
 config=${ZEM_BUILD_TYPE:-RelWithDebInfo}
 artefacts=${ZEM_ARTEFACTS:-$build/ZemSorn_artefacts/$config}
 standalone=${ZEM_STANDALONE:-$artefacts/Standalone/ZEM-SORN}
-probe=${ZEM_JACK_PROBE:-$build/tools/jack-probe/jack-probe}
-reference=${ZEM_REFERENCE:-$build/tools/host-check/zem-reference}
-hostcheck=${ZEM_HOST_CHECK:-$build/tools/host-check/zem-host-check_artefacts/$config/zem-host-check}
+probe=${ZEM_JACK_PROBE:-$build/tests/programs/jack-probe/jack-probe}
+reference=${ZEM_REFERENCE:-$build/tests/programs/host-check/zem-reference}
+hostcheck=${ZEM_HOST_CHECK:-$build/tests/programs/host-check/zem-host-check_artefacts/$config/zem-host-check}
 lv2uri=urn:karnworks:zem-sorn
 
 check_name=$(basename "$0" .sh)

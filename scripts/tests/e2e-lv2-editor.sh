@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The LV2 plug-in's editor in jalv.gtk3 on a virtual display and a JACK
 # server: the window opens embedded in the host's, shows the press knob where
-# the host's control puts it, and a drag on the knob reaches the sound.
+# the host's control puts it, and a drag on the knob and the header's
+# next-preset button reach the sound.
 source "$(dirname "$0")/e2e-common.sh"
 e2e_need jalv x11-utils
-bundle=${ZEM_LV2_BUNDLE:-$build/lv2/ZEM-SORN.lv2}
+bundle=${ZEM_LV2_BUNDLE:-$artefacts/LV2/ZEM-SORN.lv2}
 e2e_need_file "$bundle" "$probe" "$reference"
 mkdir -p "$work/lv2"
 ln -s "$bundle" "$work/lv2/"
@@ -55,4 +56,10 @@ e2e_drag 175 229 0 400
 e2e_editor_shot zem-editor-dragged
 sleep 3 # the optical cell's release from full press
 e2e_play_tone zem-editor-press editor-dragged --set press=0
-echo "LV2 editor: opens in jalv.gtk3, follows the host's control, and a drag on the press knob reaches the sound"
+
+# The header's next-preset button: from "Default" to "Smooth Pop Vocal", heard.
+e2e_click 949 45
+e2e_editor_shot zem-editor-next-preset
+sleep 3
+e2e_play_tone zem-editor-press editor-next-preset --program 1
+echo "LV2 editor: opens in jalv.gtk3, follows the host's control, a drag on the press knob and the next-preset button reach the sound"

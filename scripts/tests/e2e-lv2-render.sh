@@ -9,8 +9,8 @@
 source "$(dirname "$0")/e2e-common.sh"
 e2e_need ffmpeg lilv-utils lv2file jalv python3
 render=${ZEM_RENDER:-$build/tools/zem-sorn-render}
-bundle=${ZEM_LV2_BUNDLE:-$build/lv2/ZEM-SORN.lv2}
-lilvprobe=${ZEM_LILV_PROBE:-$build/tools/lilv-probe/lilv-probe}
+bundle=${ZEM_LV2_BUNDLE:-$artefacts/LV2/ZEM-SORN.lv2}
+lilvprobe=${ZEM_LILV_PROBE:-$build/tests/programs/lilv-probe/lilv-probe}
 wavtool="python3 $root/scripts/tests/wav-tool.py"
 e2e_need_file "$bundle" "$render" "$lilvprobe" "$probe" "$reference"
 mono_uri=$lv2uri-mono

@@ -19,6 +19,7 @@ plan=(
     "render_arguments 1000000 1024 120"
     "state_file        20000 4096 150"
     "audio_file        400000 65536 300"
+    "lv2_instance        3000  512 150"
 )
 
 names=()

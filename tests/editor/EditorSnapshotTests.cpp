@@ -41,7 +41,7 @@ TEST_P (EditorSnapshot, LayoutAndColoursAtEveryScale)
     editortest::ThemeGuard theme (param.light);
     scale = static_cast<float> (param.width) / 1100.0f;
 
-    // The documentation's pictures come from the same call (tools/snapshot);
+    // The documentation's pictures come from the same call (tests/programs/snapshot);
     // its known reduction of 6 dB lights the first half of the dial.
     SornProcessor processor;
     const auto image = snapshot::renderEditor (processor, param.width, param.light);

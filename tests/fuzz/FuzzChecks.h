@@ -45,6 +45,13 @@ juce::String parseRenderArguments (const std::uint8_t* data, std::size_t size);
 juce::String openAudioFile (const std::uint8_t* data, std::size_t size);
 #endif
 
+#if ZEM_FUZZ_LV2
+// The LV2 plug-in: control ports set to the bytes' floats (NaN, infinities,
+// far out of range) and a state string a host hands back; the block's output
+// stays finite and every parameter the processor reads stays in its range.
+juce::String lv2Instance (const std::uint8_t* data, std::size_t size);
+#endif
+
 struct Target
 {
     const char* name; // folder under tests/fuzz/corpus and tests/fuzz/findings
@@ -60,6 +67,9 @@ inline constexpr Target targets[] = {
     { "render_arguments", parseRenderArguments },
     { "state_file", loadStateFile },
     { "audio_file", openAudioFile },
+#endif
+#if ZEM_FUZZ_LV2
+    { "lv2_instance", lv2Instance },
 #endif
 };
 } // namespace fuzzchecks

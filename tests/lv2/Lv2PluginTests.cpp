@@ -139,7 +139,11 @@ TEST (Lv2Plugin, StateCarriesPortValuesAndThePresetNameIntoANewInstance)
     ASSERT_EQ (state.size(), 1u);
     ASSERT_EQ (state.begin()->first, "urn:karnworks:zem-sorn:StateString");
 
+    // Ports as Ardour leaves them for a session of the JUCE-built bundle: the
+    // defaults, and at hpf's index the value of that bundle's port there.
     Lv2TestHost other (2);
+    other.set ("hpf", 0.0f);
+    other.set ("press", 12.0f);
     EXPECT_EQ (other.restore (state), LV2_STATE_SUCCESS);
     EXPECT_EQ (other.parameter ("output"), -4.5f);
     EXPECT_EQ (other.parameter ("view"), 2.0f);
@@ -147,9 +151,15 @@ TEST (Lv2Plugin, StateCarriesPortValuesAndThePresetNameIntoANewInstance)
     EXPECT_EQ (other.parameter ("warmth"), 40.0f);
     EXPECT_EQ (other.plugin->getProcessor().presetManager.currentName.get(), "R&B Silk");
 
-    // The restored values stay although the host's ports still hold the defaults.
+    // The restored values stay although the host's ports hold others, until
+    // the host moves one.
     other.run (signal, 0, 64);
     EXPECT_EQ (other.parameter ("output"), -4.5f);
+    EXPECT_EQ (other.parameter ("press"), 50.0f);
+    EXPECT_EQ (other.parameter ("hpf"), 1.0f);
+    other.set ("press", 13.0f);
+    other.run (signal, 0, 64);
+    EXPECT_EQ (other.parameter ("press"), 13.0f);
 }
 
 // State as the JUCE-built bundle stored it: the processor's block in base64.
@@ -217,9 +227,11 @@ TEST (Lv2Plugin, BypassIsTheDelayedInputAndMetersReadInDecibels)
             ASSERT_EQ (signal[c][i], input[c][i - 38]) << c << " " << i;
 
     // Silence reads as the meters' floor.
-    std::vector<std::vector<float>> silence (2, std::vector<float> (256, 0.0f));
     for (int i = 0; i < 4; ++i)
+    {
+        std::vector<std::vector<float>> silence (2, std::vector<float> (256, 0.0f));
         host.run (silence, 0, 256);
+    }
     EXPECT_EQ (host.port (layout.inputPeak()), -60.0f);
 }
 
@@ -249,4 +261,23 @@ TEST (Lv2Plugin, HostWritesReachListenersAndTheTree)
     const auto tree = host.plugin->getProcessor().parameters.copyState();
     EXPECT_EQ (static_cast<float> (tree.getChildWithProperty ("id", "press").getProperty ("value")), 90.0f);
     press->removeListener (&listener);
+}
+
+// A state the JUCE-built LV2 saved (restored into it, then saved by it through
+// lilv): "Parallel Crush" with mix 33 %, output -4.5 dB and the OUT view.
+TEST (Lv2Plugin, ReopensAStateSavedByTheJuceBuiltBundle)
+{
+    const auto fixture = juce::File (ZEM_SOURCE_DIR).getChildFile ("tests/lv2/fixtures/juce-lv2-state.ttl").loadFileAsString();
+    const auto key = juce::String ("<urn:karnworks:zem-sorn:StateString> \"");
+    ASSERT_TRUE (fixture.contains (key));
+    const auto value = fixture.fromFirstOccurrenceOf (key, false, false).upToFirstOccurrenceOf ("\"", false, false);
+
+    Lv2TestHost host (2);
+    ASSERT_EQ (host.restore ({ { "urn:karnworks:zem-sorn:StateString", value.toStdString() } }), LV2_STATE_SUCCESS);
+    EXPECT_EQ (host.plugin->getProcessor().presetManager.currentName.get(), "Parallel Crush");
+    const std::pair<const char*, float> expected[] = { { "press", 85.0f }, { "makeup", 5.0f }, { "character", 1.0f },
+                                                       { "warmth", 50.0f }, { "tone", 1.0f }, { "mix", 33.0f },
+                                                       { "output", -4.5f }, { "hpf", 1.0f }, { "view", 2.0f } };
+    for (const auto& [id, v] : expected)
+        EXPECT_EQ (host.parameter (id), v) << id;
 }
