@@ -8,7 +8,7 @@
 # Usage: scripts/bench/pipewire-chain.sh [build dir]
 source "$(dirname "$0")/../tests/e2e-common.sh"
 e2e_need pipewire pipewire-bin python3
-bundle=${ZEM_LV2_BUNDLE:-$build/lv2/ZEM-SORN.lv2}
+bundle=${ZEM_LV2_BUNDLE:-$artefacts/LV2/ZEM-SORN.lv2}
 shipped=$root/resources/linux/zem-sorn-microphone.conf
 e2e_need_file "$bundle" "$shipped"
 quantum=${ZEM_PW_QUANTUM:-256}

@@ -13,7 +13,7 @@
 source "$(dirname "$0")/e2e-common.sh"
 e2e_need pipewire pipewire-bin python3
 render=${ZEM_RENDER:-$build/tools/zem-sorn-render}
-bundle=${ZEM_LV2_BUNDLE:-$build/lv2/ZEM-SORN.lv2}
+bundle=${ZEM_LV2_BUNDLE:-$artefacts/LV2/ZEM-SORN.lv2}
 shipped=$root/resources/linux/zem-sorn-microphone.conf
 e2e_need_file "$render" "$bundle" "$shipped"
 quantum=${ZEM_PW_QUANTUM:-1024}
