@@ -36,11 +36,11 @@ measure() {
     timeout $(( seconds + 60 )) pw-record -P "{ $ports node.name = zem-bench-recorder node.autoconnect = false node.want-driver = false }" \
         --rate 48000 --channels 1 --format f32 "$work/bench.wav" 2>/dev/null &
     recorder=$!
-    started_pids+=($recorder)
+    started_pids+=("$recorder")
     timeout $(( seconds + 60 )) pw-play -P "{ $ports node.name = zem-bench-voice node.autoconnect = false node.want-driver = false }" \
         "$work/voice.wav" 2>/dev/null &
     player=$!
-    started_pids+=($player)
+    started_pids+=("$player")
     e2e_wait_for 10 bash -c "timeout 5 pw-link -i | grep -qx zem-bench-recorder:input_MONO" || fail "pw-record shows no port"
     e2e_wait_for 10 bash -c "timeout 5 pw-link -o | grep -qx zem-bench-voice:output_MONO" || fail "pw-play shows no port"
     pw pw-link zem-bench-voice:output_MONO "$capture_node:input_MONO" || fail "cannot link the player"

@@ -70,11 +70,11 @@ take() {
     timeout 120 pw-record -P "{ $ports node.name = zem-test-recorder node.autoconnect = false node.want-driver = false }" \
         --rate 48000 --channels 2 --channel-map FL,FR --format f32 "$rec" 2>"$out/recorder$n.log" &
     recorder=$!
-    started_pids+=($recorder)
+    started_pids+=("$recorder")
     timeout 120 pw-play -P "{ $ports node.name = zem-test-voice node.autoconnect = false node.want-driver = false }" \
         "$work/voice.wav" 2>"$out/player$n.log" &
     player=$!
-    started_pids+=($player)
+    started_pids+=("$player")
     e2e_wait_for 10 bash -c "timeout 5 pw-link -i | grep -qx zem-test-recorder:input_FR" || fail "pw-record shows no ports"
     e2e_wait_for 10 bash -c "timeout 5 pw-link -o | grep -qx zem-test-voice:output_MONO" || fail "pw-play shows no port"
     pw pw-link zem-test-voice:output_MONO zem-test-recorder:input_FL || fail "cannot link the player to the recorder"

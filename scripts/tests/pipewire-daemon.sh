@@ -85,7 +85,7 @@ context.objects = [
 CONF
     PIPEWIRE_CONFIG_DIR=$dir pipewire >"$out/pipewire.log" 2>&1 &
     daemon=$!
-    started_pids+=($daemon)
+    started_pids+=("$daemon")
     if ! e2e_wait_for 20 bash -c "timeout 5 pw-cli ls Node | grep -qF '\"$source_node\"'"; then
         kill -0 "$daemon" 2>/dev/null || { cat "$out/pipewire.log"; skip "PipeWire does not start on this machine (see $out/pipewire.log)"; }
         cat "$out/pipewire.log" >&2
