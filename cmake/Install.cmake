@@ -46,6 +46,8 @@ install(FILES ${ZEM_LINUX_RESOURCES}/ZEM-SORN.1 ${ZEM_LINUX_RESOURCES}/zem-sorn-
 install(FILES ${ZEM_LINUX_RESOURCES}/copyright ${ZEM_LINUX_RESOURCES}/changelog
               ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zem-sorn)
+# The PipeWire chain for the microphone: an example the user copies to enable.
+install(FILES ${ZEM_LINUX_RESOURCES}/zem-sorn-microphone.conf DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zem-sorn/examples)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/resources/OFL.txt)
     install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/resources/OFL.txt
             DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/zem-sorn RENAME FONT-LICENSE-OFL.txt)

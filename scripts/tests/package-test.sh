@@ -129,6 +129,10 @@ check "man -w zem-sorn-render" bash -c 'man -w zem-sorn-render | grep -Fx /usr/s
 check "man -w ZEM-SORN" bash -c 'man -w ZEM-SORN | grep -Fx /usr/share/man/man1/ZEM-SORN.1.gz'
 check "copyright and changelog in /usr/share/doc/zem-sorn" \
     test -f /usr/share/doc/zem-sorn/copyright -a -f /usr/share/doc/zem-sorn/changelog.gz
+check "the PipeWire microphone chain in /usr/share/doc/zem-sorn/examples, equal to the source's" \
+    cmp /usr/share/doc/zem-sorn/examples/zem-sorn-microphone.conf "$root/resources/linux/zem-sorn-microphone.conf"
+check "nothing of it enabled: no PipeWire configuration outside the examples" \
+    bash -c '! dpkg -L zem-sorn | grep -E "^/(etc|usr/share)/pipewire"'
 
 dpkg -L "$package" > "$work/files.txt"
 start=$(now)
@@ -175,6 +179,7 @@ local_files=(
     share/doc/zem-sorn/changelog
     share/doc/zem-sorn/LICENSE
     share/doc/zem-sorn/FONT-LICENSE-OFL.txt
+    share/doc/zem-sorn/examples/zem-sorn-microphone.conf
 )
 for f in "${local_files[@]}"; do
     check "~/.local/$f" test -f "$HOME/.local/$f"
