@@ -4,38 +4,40 @@
 
 namespace zem
 {
-bool FocusRing::set (bool show) noexcept
+void FocusRing::set (bool show)
 {
-    const bool changed = show != shown;
+    if (show == shown)
+        return;
+
     shown = show;
-    return changed;
+    owner.repaint();
 }
 
-bool FocusRing::gained (juce::Component::FocusChangeType cause) noexcept
+void FocusRing::gained (juce::Component::FocusChangeType cause)
 {
     if (cause == juce::Component::focusChangedByMouseClick)
         fromKeyboard = false;
     else if (cause == juce::Component::focusChangedByTabKey)
         fromKeyboard = true;
 
-    return set (fromKeyboard);
+    set (fromKeyboard);
 }
 
-bool FocusRing::lost() noexcept
+void FocusRing::lost()
 {
-    return set (false);
+    set (false);
 }
 
-bool FocusRing::mouseDown() noexcept
+void FocusRing::mouseDown()
 {
     fromKeyboard = false;
-    return set (false);
+    set (false);
 }
 
-bool FocusRing::keyUsed() noexcept
+void FocusRing::keyUsed()
 {
     fromKeyboard = true;
-    return set (true);
+    set (true);
 }
 
 void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)

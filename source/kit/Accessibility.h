@@ -9,24 +9,45 @@ namespace zem
 // Whether a control shows its focus ring: only while it holds focus that came
 // from the keyboard. A mouse click hides it; focus handed back directly (the
 // window reactivated, a menu closed) shows it again only if the keyboard
-// brought it last time.
+// brought it last time. The control is repainted whenever the ring appears or
+// goes away; its focus and mouse-down overrides only pass the events on.
 class FocusRing
 {
 public:
-    // Each returns true when the ring appeared or went away.
-    bool gained (juce::Component::FocusChangeType cause) noexcept;
-    bool lost() noexcept;
-    bool mouseDown() noexcept;
+    explicit FocusRing (juce::Component& control) noexcept : owner (control) {}
+
+    void gained (juce::Component::FocusChangeType cause);
+    void lost();
+    void mouseDown();
     // A key used on the control: the keyboard is what the user works with.
-    bool keyUsed() noexcept;
+    void keyUsed();
+
+    // Return or Space runs the action (a press or a flip); false for any other key.
+    template <typename Action>
+    bool handleActivationKey (const juce::KeyPress& key, Action&& action);
 
     bool isShown() const noexcept { return shown; }
 
 private:
-    bool set (bool show) noexcept;
+    void set (bool show);
 
+    juce::Component& owner;
     bool fromKeyboard = false;
     bool shown = false;
+};
+
+// A control that shows a focus ring: focus changes and clicks go to the ring,
+// which the control draws in its paint while isShowingFocusRing().
+class FocusRingComponent : public juce::Component
+{
+public:
+    void focusGained (FocusChangeType cause) override { focusRing.gained (cause); }
+    void focusLost (FocusChangeType) override { focusRing.lost(); }
+    void mouseDown (const juce::MouseEvent&) override { focusRing.mouseDown(); }
+    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
+
+protected:
+    FocusRing focusRing { *this };
 };
 
 // The ring in the theme's first accent: a soft halo inside a 2-pixel line.
@@ -34,6 +55,17 @@ void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area, float corner
 
 // Return and Space: the keys that press a button or flip a switch.
 bool isActivationKey (const juce::KeyPress& key) noexcept;
+
+template <typename Action>
+bool FocusRing::handleActivationKey (const juce::KeyPress& key, Action&& action)
+{
+    if (! isActivationKey (key))
+        return false;
+
+    keyUsed();
+    action();
+    return true;
+}
 
 // The name a screen reader reads, and one help text that is both the
 // control's tooltip and its accessible description.

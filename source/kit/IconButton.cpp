@@ -22,34 +22,9 @@ void IconButton::mouseUp (const juce::MouseEvent& e)
 void IconButton::mouseEnter (const juce::MouseEvent&) { repaint(); }
 void IconButton::mouseExit (const juce::MouseEvent&) { repaint(); }
 
-void IconButton::mouseDown (const juce::MouseEvent&)
-{
-    if (focusRing.mouseDown())
-        repaint();
-}
-
 bool IconButton::keyPressed (const juce::KeyPress& key)
 {
-    if (! isActivationKey (key))
-        return false;
-
-    if (focusRing.keyUsed())
-        repaint();
-    if (onClick)
-        onClick();
-    return true;
-}
-
-void IconButton::focusGained (FocusChangeType cause)
-{
-    if (focusRing.gained (cause))
-        repaint();
-}
-
-void IconButton::focusLost (FocusChangeType)
-{
-    if (focusRing.lost())
-        repaint();
+    return focusRing.handleActivationKey (key, [this] { if (onClick) onClick(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()

@@ -10,7 +10,7 @@ namespace zem
 {
 // Small square button with a drawn icon: a chevron or a gear.
 // Space or Return presses it.
-class IconButton : public juce::Component,
+class IconButton : public FocusRingComponent,
                    public juce::SettableTooltipClient
 {
 public:
@@ -27,11 +27,7 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
-    void mouseDown (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -42,7 +38,6 @@ public:
 
 private:
     int kind;
-    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
 };

@@ -295,8 +295,7 @@ bool Knob::keyPressed (const juce::KeyPress& key)
     else
         return false;
 
-    if (focusRing.keyUsed())
-        repaint();
+    focusRing.keyUsed();
 
     setValueAsGesture (target);
     return true;
@@ -306,24 +305,6 @@ void Knob::setTooltip (const juce::String& newTooltip)
 {
     juce::SettableTooltipClient::setTooltip (newTooltip);
     slider.setTooltip (newTooltip);
-}
-
-void Knob::focusGained (FocusChangeType cause)
-{
-    if (focusRing.gained (cause))
-        repaint();
-}
-
-void Knob::focusLost (FocusChangeType)
-{
-    if (focusRing.lost())
-        repaint();
-}
-
-void Knob::mouseDown (const juce::MouseEvent&)
-{
-    if (focusRing.mouseDown())
-        repaint();
 }
 
 void Knob::paintOverChildren (juce::Graphics& g)

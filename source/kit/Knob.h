@@ -21,7 +21,7 @@ void drawKnob (juce::Graphics& g, juce::Rectangle<float> bounds, float proportio
 // It takes the keyboard focus itself (the slider inside stays out of the focus order and out
 // of the accessibility tree): arrows step, Shift or Ctrl steps finer, Page Up/Down steps
 // coarsely, Home and End go to the ends; each key press is one host gesture.
-class Knob : public juce::Component,
+class Knob : public FocusRingComponent,
              public juce::SettableTooltipClient
 {
 public:
@@ -52,11 +52,7 @@ public:
     void setTooltip (const juce::String& newTooltip) override;
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    void mouseDown (const juce::MouseEvent& e) override;
     void paintOverChildren (juce::Graphics& g) override;
-    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -70,7 +66,6 @@ private:
     juce::Slider slider;
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
     Steps steps {};
-    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Knob)
 };

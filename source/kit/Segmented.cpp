@@ -100,29 +100,10 @@ bool Segmented::keyPressed (const juce::KeyPress& key)
     else
         return false;
 
-    if (focusRing.keyUsed())
-        repaint();
+    focusRing.keyUsed();
     if (target != selectedIndex)
         select (target);
     return true;
-}
-
-void Segmented::focusGained (FocusChangeType cause)
-{
-    if (focusRing.gained (cause))
-        repaint();
-}
-
-void Segmented::focusLost (FocusChangeType)
-{
-    if (focusRing.lost())
-        repaint();
-}
-
-void Segmented::mouseDown (const juce::MouseEvent&)
-{
-    if (focusRing.mouseDown())
-        repaint();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Segmented::createAccessibilityHandler()

@@ -14,7 +14,7 @@ namespace zem
 // The arrow keys move the choice (wrapping round), Home and End pick the first and last.
 // To accessibility clients it is a group of radio buttons, one per segment, holding the
 // chosen label as its value; the row itself is the one keyboard focus stop.
-class Segmented : public juce::Component,
+class Segmented : public FocusRingComponent,
                   public juce::SettableTooltipClient
 {
 public:
@@ -30,10 +30,6 @@ public:
     void select (int index);
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -61,7 +57,6 @@ private:
     int selectedIndex = 0;
     // Absent when the state holds no such parameter: the control then shows item 0 and ignores clicks.
     std::unique_ptr<juce::ParameterAttachment> attachment;
-    FocusRing focusRing;
     std::vector<std::unique_ptr<SegmentElement>> segmentElements;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Segmented)

@@ -27,33 +27,9 @@ void ThemeToggle::flip()
         onClick();
 }
 
-void ThemeToggle::mouseDown (const juce::MouseEvent&)
-{
-    if (focusRing.mouseDown())
-        repaint();
-}
-
 bool ThemeToggle::keyPressed (const juce::KeyPress& key)
 {
-    if (! isActivationKey (key))
-        return false;
-
-    if (focusRing.keyUsed())
-        repaint();
-    flip();
-    return true;
-}
-
-void ThemeToggle::focusGained (FocusChangeType cause)
-{
-    if (focusRing.gained (cause))
-        repaint();
-}
-
-void ThemeToggle::focusLost (FocusChangeType)
-{
-    if (focusRing.lost())
-        repaint();
+    return focusRing.handleActivationKey (key, [this] { flip(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ThemeToggle::createAccessibilityHandler()

@@ -10,7 +10,7 @@ namespace zem
 {
 // Moon/sun switch that flips the kit theme, stores it and tells its owner. Space or Return
 // flips it; to accessibility clients it is a switch that is on in the light theme.
-class ThemeToggle : public juce::Component,
+class ThemeToggle : public FocusRingComponent,
                     public juce::SettableTooltipClient
 {
 public:
@@ -24,11 +24,7 @@ public:
     // Flips and stores the theme, then tells the owner.
     void flip();
 
-    void mouseDown (const juce::MouseEvent& e) override;
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -36,8 +32,6 @@ public:
     static juce::Rectangle<float> sunSegment (float width, float height);
 
 private:
-    FocusRing focusRing;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThemeToggle)
 };
 } // namespace zem

@@ -38,31 +38,7 @@ void Toggle::flip()
 
 bool Toggle::keyPressed (const juce::KeyPress& key)
 {
-    if (! isActivationKey (key))
-        return false;
-
-    if (focusRing.keyUsed())
-        repaint();
-    flip();
-    return true;
-}
-
-void Toggle::focusGained (FocusChangeType cause)
-{
-    if (focusRing.gained (cause))
-        repaint();
-}
-
-void Toggle::focusLost (FocusChangeType)
-{
-    if (focusRing.lost())
-        repaint();
-}
-
-void Toggle::mouseDown (const juce::MouseEvent&)
-{
-    if (focusRing.mouseDown())
-        repaint();
+    return focusRing.handleActivationKey (key, [this] { flip(); });
 }
 
 std::unique_ptr<juce::AccessibilityHandler> Toggle::createAccessibilityHandler()

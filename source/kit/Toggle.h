@@ -8,7 +8,7 @@
 namespace zem
 {
 // Pill switch with a caption, bound to an on/off parameter. Space or Return flips it.
-class Toggle : public juce::Component,
+class Toggle : public FocusRingComponent,
                public juce::SettableTooltipClient
 {
 public:
@@ -23,10 +23,6 @@ public:
     void flip();
 
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    void mouseDown (const juce::MouseEvent& e) override;
-    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -35,7 +31,6 @@ private:
     bool isOn = false;
     // Absent when the state holds no such parameter: the switch then stays off and inert.
     std::unique_ptr<juce::ParameterAttachment> attachment;
-    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toggle)
 };

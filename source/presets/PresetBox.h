@@ -9,7 +9,7 @@
 namespace zem
 {
 // The header's preset field: shows the name it is given and reports clicks (and Return or Space).
-class PresetBox : public juce::Component,
+class PresetBox : public FocusRingComponent,
                   public juce::SettableTooltipClient
 {
 public:
@@ -45,16 +45,10 @@ public:
 
     // Keyboard and accessibility (PresetBoxKeyboard.cpp).
     bool keyPressed (const juce::KeyPress& key) override;
-    void focusGained (FocusChangeType cause) override;
-    void focusLost (FocusChangeType cause) override;
-    void mouseDown (const juce::MouseEvent& event) override;
-    bool isShowingFocusRing() const noexcept { return focusRing.isShown(); }
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     void paintFocusRing (juce::Graphics& g);
-
-    FocusRing focusRing;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
 };

@@ -4,32 +4,7 @@ namespace zem
 {
 bool PresetBox::keyPressed (const juce::KeyPress& key)
 {
-    if (! isActivationKey (key))
-        return false;
-
-    if (focusRing.keyUsed())
-        repaint();
-    if (onClick)
-        onClick();
-    return true;
-}
-
-void PresetBox::focusGained (FocusChangeType cause)
-{
-    if (focusRing.gained (cause))
-        repaint();
-}
-
-void PresetBox::focusLost (FocusChangeType)
-{
-    if (focusRing.lost())
-        repaint();
-}
-
-void PresetBox::mouseDown (const juce::MouseEvent&)
-{
-    if (focusRing.mouseDown())
-        repaint();
+    return focusRing.handleActivationKey (key, [this] { if (onClick) onClick(); });
 }
 
 void PresetBox::paintFocusRing (juce::Graphics& g)
