@@ -15,8 +15,15 @@ has sound (Q samples, default 1024: a node came late), or it goes on with
 the render moved by whole quanta (a dropped or repeated quantum);
 3 when no alignment is found.
 """
-import struct
+import importlib
+import os
 import sys
+
+
+# The shared WAV reader; the hyphen in its file name rules out a plain import.
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+wav_tool = importlib.import_module("wav-tool")
 
 
 def read_mono(spec):
@@ -24,27 +31,10 @@ def read_mono(spec):
     path, channel = spec, 0
     if ":" in spec and spec.rsplit(":", 1)[1].isdigit():
         path, channel = spec.rsplit(":", 1)[0], int(spec.rsplit(":", 1)[1])
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        sys.exit(f"{path}: not a WAV file")
-    pos, fmt, body = 12, None, None
-    while pos + 8 <= len(data):
-        cid, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
-        chunk = data[pos + 8:pos + 8 + size]
-        if cid == b"fmt ":
-            tag, channels = struct.unpack_from("<HH", chunk, 0)
-            bits = struct.unpack_from("<H", chunk, 14)[0]
-            if tag == 0xFFFE:
-                tag = struct.unpack_from("<H", chunk, 24)[0]
-            fmt = (tag, channels, bits)
-        elif cid == b"data":
-            body = chunk
-        pos += 8 + size + (size & 1)
-    if fmt is None or fmt[0] != 3 or fmt[2] != 32 or channel >= fmt[1] or body is None:
-        sys.exit(f"{path}: no 32-bit float channel {channel} ({fmt})")
-    values = struct.unpack(f"<{len(body) // 4}f", body[:len(body) // 4 * 4])
-    return values[channel::fmt[1]]
+    channels, _, rows = wav_tool.read(path)
+    if channel >= channels:
+        sys.exit(f"{path}: no channel {channel} ({channels} channels)")
+    return rows[channel]
 
 
 def onset(x, level=1e-3):

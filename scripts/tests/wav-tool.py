@@ -4,6 +4,8 @@
   wav-tool.py signal OUT.wav CHANNELS SECONDS   a vocal-like test signal, 48 kHz float
   wav-tool.py compare A.wav B.wav TOLERANCE      fails unless equal within TOLERANCE
   wav-tool.py differ A.wav B.wav MINIMUM         fails unless they differ by MINIMUM or more
+
+The other WAV scripts here load read() from this file.
 """
 import math
 import struct
@@ -102,4 +104,5 @@ def main():
         sys.exit(__doc__)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -3,30 +3,22 @@
 them) lie apart: the largest sample difference and the peak of the first, in
 dBFS. With --same LIMIT_DB it fails when the difference reaches LIMIT_DB; with
 --differ LIMIT_DB it fails when the difference stays below it."""
-import array
+import importlib
 import math
-import struct
+import os
 import sys
 
 
+# The shared WAV reader; the hyphen in its file name rules out a plain import.
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+wav_tool = importlib.import_module("wav-tool")
+
+
 def samples(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        sys.exit(f"{path}: not a WAV file")
-    pos, fmt, body = 12, None, None
-    while pos + 8 <= len(data):
-        tag, size = data[pos:pos + 4], struct.unpack_from("<I", data, pos + 4)[0]
-        if tag == b"fmt ":
-            fmt = struct.unpack_from("<HHIIHH", data, pos + 8)
-        elif tag == b"data":
-            body = data[pos + 8:pos + 8 + size]
-        pos += 8 + size + (size & 1)
-    if fmt is None or body is None or fmt[0] not in (3, 0xFFFE) or fmt[5] != 32:
-        sys.exit(f"{path}: not 32-bit float samples")
-    values = array.array("f")
-    values.frombytes(body[:len(body) // 4 * 4])
-    return fmt[1], values
+    # Interleaved, as the comparison below does not care which channel a sample is in.
+    channels, _, rows = wav_tool.read(path)
+    return channels, [v for frame in zip(*rows) for v in frame]
 
 
 def db(x):
