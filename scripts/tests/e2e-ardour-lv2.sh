@@ -13,21 +13,6 @@ source "$root/scripts/tests/ardour/round-trip.sh"
 e2e_need_file "$artefacts/LV2/ZEM-SORN.lv2"
 ardour_setup
 
-failures=()
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures+=("$what")
-    fi
-}
-near() {
-    [ -n "$1" ] && e2e_close_to "$1" "$2" 0.0005
-}
-
 # LV2 control ports: Ardour shows and sets the settings' own values.
 ardour_round_trip lv2 LV2 "$lv2uri" "Brick Limit" "Press=70" "Press=80"
 c=lv2

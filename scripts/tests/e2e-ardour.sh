@@ -10,23 +10,6 @@ source "$root/scripts/tests/ardour/round-trip.sh"
 e2e_need_file "$artefacts/VST3/ZEM-SORN.vst3" "$artefacts/LV2/ZEM-SORN.lv2"
 ardour_setup
 
-failures=()
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what"
-        failures+=("$what")
-    fi
-}
-
-# |value - want| <= 0.0005, for read-backs.
-near() {
-    [ -n "$1" ] && e2e_close_to "$1" "$2" 0.0005
-}
-
 # The processor state inside a saved VST3 chunk: JUCE's XML block, base64 in
 # the session file.
 vst3_chunk_state() {

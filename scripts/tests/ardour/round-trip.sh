@@ -21,9 +21,29 @@
 #   ardour_last_preset CASE STAGE      the preset Ardour names at that stage
 #   ardour_same CASE A B / ardour_differ CASE A B   two exports compared
 #   ardour_session_file CASE           the saved session file
+#   check WHAT COMMAND...              runs COMMAND, prints "ok: WHAT" or
+#                                      "FAILED: WHAT" and keeps WHAT in $failures
+#   near VALUE WANT                    |VALUE - WANT| <= 0.0005, for read-backs
 
 ardour_dir=$root/scripts/tests/ardour
 ardour_export_format=0d6b1e4a-8c2f-4e7a-b3d9-5f1c2a7e9b40
+
+failures=()
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what"
+        failures+=("$what")
+    fi
+}
+
+# |value - want| <= 0.0005, for read-backs.
+near() {
+    [ -n "$1" ] && e2e_close_to "$1" "$2" 0.0005
+}
 
 ardour_setup() {
     e2e_need ardour python3
