@@ -1,6 +1,7 @@
 #include "Lv2Plugin.h"
 
 #include "Lv2Identity.h"
+#include "common/TextDecoding.h"
 
 #include <lv2/atom/atom.h>
 
@@ -23,6 +24,18 @@ float toMeterDb (float linear) noexcept
     if (! (linear > 0.0f) || ! std::isfinite (linear))
         return PortLayout::meterFloorDb;
     return std::max (PortLayout::meterFloorDb, 20.0f * std::log10 (linear));
+}
+
+// JUCE's "size.digits" form allocates whatever size the text claims (a
+// negative one wraps round): only a plain size that a state can have is taken.
+bool hasSaneBase64Size (const juce::String& encoded) noexcept
+{
+    constexpr int maxStateBytes = 1 << 20;
+    const int dot = encoded.indexOfChar ('.');
+    if (dot <= 0 || dot > 7)
+        return false;
+    const auto size = encoded.substring (0, dot);
+    return size.containsOnly ("0123456789") && size.getIntValue() <= maxStateBytes;
 }
 
 LV2_URID mapped (const LV2_URID_Map* map, const char* uri)
@@ -193,8 +206,10 @@ LV2_State_Status Lv2Plugin::restore (LV2_State_Retrieve_Function retrieve, LV2_S
     // The string's length without the terminating zero, if it has one.
     const auto* text = static_cast<const char*> (data);
     const auto length = static_cast<size_t> (std::find (text, text + size, '\0') - text);
+    // Strictly decoded: JUCE reads past the end of malformed UTF-8.
+    const auto encoded = TextDecoding::decodeUtf8 (text, length);
     juce::MemoryBlock block;
-    if (! block.fromBase64Encoding (juce::String::fromUTF8 (text, static_cast<int> (length))))
+    if (! hasSaneBase64Size (encoded) || ! block.fromBase64Encoding (encoded))
         return LV2_STATE_ERR_UNKNOWN;
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     controls.takePortsAsSeen();

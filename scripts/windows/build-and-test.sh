@@ -110,11 +110,11 @@ echo "installer checks took $((SECONDS - installer_started)) s"
 
 step "unit tests under Wine"
 # Left out under Wine, with the reason:
-# - the preset library tests' fixture (PresetFolder.*, and PresetFileSafety
+# - the preset library tests' fixture (PresetFolder.*, PresetEdited.*, and PresetFileSafety
 #   tests that use it) refuses to run unless HOME is the Linux test runner's
 #   /tmp/zem-test-home-* folder; on Windows the user's folders come from the
 #   shell (here inside the throw-away Wine prefix), and XDG folders do not exist.
-skipped='^(PresetFolder\.|PresetFileSafety\.(RefusesFilesThatAreNotSafePresetDocuments|RefusesMissingFilesAndFolders|AcceptsHarmlessVariations|FolderThatCannotBeCreatedFailsQuietly|TargetThatIsAFolderIsNotReplaced)$)'
+skipped='^(PresetFolder\.|PresetEdited\.|PresetFileSafety\.(RefusesFilesThatAreNotSafePresetDocuments|RefusesMissingFilesAndFolders|AcceptsHarmlessVariations|FolderThatCannotBeCreatedFailsQuietly|TargetThatIsAFolderIsNotReplaced)$)'
 echo "left out under Wine: $skipped"
 cd "$build"
 # One at a time: every test process shares the prefix's Documents folder (the

@@ -104,6 +104,8 @@ TEST_F (PresetMenu, OnlyTheLoadedEntryIsTicked)
     writeUserPreset ("Lead", "<ZEMPRESET><P id=\"mix\" v=\"70\"/></ZEMPRESET>");
     folder.getChildFile ("Lead.ZEMP").replaceWithText ("<ZEMPRESET><P id=\"mix\" v=\"80\"/></ZEMPRESET>");
     const auto files = listUserPresets(); // Lead.ZEMP, Lead.zemp, Rap Upfront.zemp
+    if (files.size() != 3)
+        GTEST_SKIP() << "this file system folds case: Lead.ZEMP replaced Lead.zemp";
 
     auto ticks = [this]
     {
